@@ -71,3 +71,23 @@ function(rx58_folder_tests_target target)
     endforeach()
     add_custom_target(${target} DEPENDS ${binaries})
 endfunction()
+
+# rx58_qt_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds])
+# A GoogleTest binary whose main makes a QApplication first (widgets need
+# one); the tests run on the offscreen platform, so no display is needed.
+function(rx58_qt_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Widgets Qt6::Test GTest::gmock GTest::gtest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${folder}
+                         ENVIRONMENT "RX58_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+    set_property(GLOBAL APPEND PROPERTY RX58_TESTS_${folder} ${name})
+endfunction()
