@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/StoreWarnings.h"
 
 namespace cli {
 namespace {
@@ -43,12 +44,14 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
     }
     for (const CommandRunner& runner : Runners)
         if (runner.Id == line.command) {
+            int status = ExitFailed;
             try {
-                return runner.Run(line, io);
+                status = runner.Run(line, io);
             } catch (const std::exception& e) {
                 io.err << ProgramName << ": " << e.what() << '\n';
-                return ExitFailed;
             }
+            TellKeptAsideStores(io.err);
+            return status;
         }
     return ExitUsage;
 }
