@@ -5,6 +5,7 @@
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "persistence/WritableFile.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/ServiceTasks.h"
@@ -96,12 +97,11 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
 }
 
 int RunRead(const CommandLine& line, CliIo& io) {
-    // A reading can take minutes: a file that cannot be made is told now.
-    std::error_code ec;
-    const std::filesystem::path folder =
-        line.output.parent_path().empty() ? std::filesystem::path(".") : line.output.parent_path();
-    if (!std::filesystem::is_directory(folder, ec)) {
-        io.err << ProgramName << ": нет папки «" << folder.string() << "» для файла архива\n";
+    // A reading can take minutes: a file that cannot be made is told now,
+    // before connecting.
+    if (const std::string problem = persistence::WritableFileProblem(line.output);
+        !problem.empty()) {
+        io.err << ProgramName << ": " << problem << '\n';
         return ExitFailed;
     }
     DeviceReading reading;
