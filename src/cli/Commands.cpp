@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/SetupCheck.h"
 #include "cli/TextDump.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ArchiveFileError.h"
@@ -183,6 +184,18 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
     DeviceReading file;
     if (const int status = LoadArchive(line.from, edition, file, io); status != ExitDone)
         return status;
+    // A file can hold what no setup view would make (a damaged or foreign
+    // file, all 0xFF): the device is not given such values unasked.
+    if (const auto faults = FindSetupFaults(edition, file.Data.SetupParams);
+        !faults.empty() && !line.force) {
+        io.err << ProgramName << ": в файле " << line.from.string()
+               << " настроечные параметры вне допустимых значений; в прибор ничего не записано:\n";
+        for (const SetupFault& f : faults)
+            io.err << "  " << f.Name << " = " << f.Value << " (допустимо " << f.Min << ".." << f.Max
+                   << ")\n";
+        io.err << "Записать их как есть: ключ --force\n";
+        return ExitFailed;
+    }
 
     DeviceSession session(edition, StoreOf(line), line.connection, io);
     // A configuration cloned from another device must not take that
