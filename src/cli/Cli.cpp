@@ -3,8 +3,26 @@
 #include "cli/Commands.h"
 #include "cli/StoreWarnings.h"
 
+#include "persistence/ArchiveFileError.h"
+
+#include <cerrno>
+
 namespace cli {
 namespace {
+
+// The run's end once its output is flushed: output that could not be
+// written fails the run with its reason, unless its reader went away.
+int FinishOutput(int status, CliIo& io) {
+    io.out.flush();
+    if (io.out.good())
+        return status;
+    const int error = io.outError && io.outError() != 0 ? io.outError() : EIO;
+    if (error == EPIPE)
+        return ExitBrokenPipe;
+    io.err << ProgramName << ": не удалось вывести результат: "
+           << persistence::FileSystemErrorText(error) << '\n';
+    return status == ExitDone ? ExitFailed : status;
+}
 
 using Runner = int (*)(const CommandLine&, CliIo&);
 
@@ -32,7 +50,7 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
     const CommandLine& line = parsed.line;
     if (line.help) {
         io.out << HelpText(line.command);
-        return ExitDone;
+        return FinishOutput(ExitDone, io);
     }
     if (!parsed.error.empty()) {
         io.err << ProgramName << ": " << parsed.error << '\n';
@@ -51,7 +69,7 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
                 io.err << ProgramName << ": " << e.what() << '\n';
             }
             TellKeptAsideStores(io.err);
-            return status;
+            return FinishOutput(status, io);
         }
     return ExitUsage;
 }

@@ -135,6 +135,10 @@ int RunMonitor(const CommandLine& line, CliIo& io) {
         io.out << "Цикл " << cycles << '\n';
         WriteFields(io.out, current);
         io.out << std::flush;
+        // Output nobody can take (a full disk, a reader gone) ends the
+        // watch; the run's end tells why.
+        if (!io.out)
+            return false;
         return line.count == 0 || cycles < line.count;
     });
     return ReportTaskEnd(end, task, io);
