@@ -227,6 +227,10 @@ TEST(JournalDecode, BadDatesAndRefusedRecords) {
         EXPECT_EQ(d.DateTimeText, "Некоректное время");
 
         EXPECT_FALSE(d.Decode(erased, 15)) << "too short";
+        EXPECT_FALSE(JournalDecodeStruct::Decodes(erased, 16));
+        EXPECT_FALSE(JournalDecodeStruct::Decodes(skipped, 16));
+        EXPECT_TRUE(JournalDecodeStruct::Decodes(device::MakeJournalRecord(bad).data(), 16));
+        EXPECT_FALSE(JournalDecodeStruct::Decodes(device::MakeJournalRecord(bad).data(), 15));
 
         ASSERT_TRUE(d.Decode(device::MakeJournalRecord(Entry(21, jvU8, V(jvU8, 0), V(jvU8, 2)))));
         double date, time;
