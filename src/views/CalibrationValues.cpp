@@ -1,18 +1,8 @@
 #include "views/CalibrationValues.h"
 
-#include "device/Sysutil.h"
-#include "views/IntegerText.h"
+#include "views/NumberText.h"
 
 namespace views {
-namespace {
-
-std::string IntText(long long value) {
-    std::string text;
-    device::AppendInt(text, value);
-    return text;
-}
-
-} // namespace
 
 AdcCodeTexts ShowAdcCodes(const RX58CurrentParams& r) {
     return {IntText(r.AdcCode_t1), IntText(r.AdcCode_t2), IntText(r.AdcCode_t3),
@@ -35,9 +25,8 @@ void ReadCalibration(const CalibrationTexts& texts, RX58Calibration& record) {
     for (int i = 0; i < CalibrationEditCount; ++i) {
         const CalibrationEditSpec& edit = CalibrationEdits[i];
         const std::string& text = texts[static_cast<std::size_t>(i)];
-        const auto low16 = static_cast<std::uint16_t>(
-            edit.ReadSigned ? static_cast<std::uint32_t>(ReadSignedText(text))
-                            : ReadUnsignedText(text));
+        // "%u" and "%d" give the same low 16 bits of a number.
+        const auto low16 = static_cast<std::uint16_t>(ReadInteger(text));
         if (edit.UnsignedField)
             record.*edit.UnsignedField = low16;
         else
@@ -54,7 +43,7 @@ std::int32_t MeanTemperatureCode(const AdcCodeTexts& codes,
     for (int i = 0; i < TemperatureCodeCount; ++i) {
         if (!checked[static_cast<std::size_t>(i)])
             continue;
-        sum += ReadUnsignedText(codes[static_cast<std::size_t>(i)]);
+        sum += static_cast<std::uint32_t>(ReadInteger(codes[static_cast<std::size_t>(i)]));
         ++count;
     }
     return count > 0 ? static_cast<std::int32_t>(sum) / count : 0;

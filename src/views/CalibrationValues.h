@@ -44,26 +44,26 @@ struct CalibrationEditSpec {
     // Exactly one of the two is set: the field shown unsigned or signed.
     std::uint16_t RX58Calibration::*UnsignedField;
     std::int16_t RX58Calibration::*SignedField;
-    bool ReadSigned; // the text reads back as "%d" rather than "%u"
 };
 
 inline constexpr CalibrationEditSpec CalibrationEdits[CalibrationEditCount] = {
-    {"R100", &RX58Calibration::R100, nullptr, false},
-    {"R700", &RX58Calibration::R700, nullptr, false},
-    {"I20_1", &RX58Calibration::I20_1, nullptr, true},
-    {"I20_2", &RX58Calibration::I20_2, nullptr, true},
-    {"I20_3", &RX58Calibration::I20_3, nullptr, true},
-    {"I20_4", &RX58Calibration::I20_4, nullptr, true},
-    {"I_OFFSET_1", nullptr, &RX58Calibration::I_OFFSET_1, true},
-    {"I_OFFSET_2", nullptr, &RX58Calibration::I_OFFSET_2, true},
-    {"I_OFFSET_3", nullptr, &RX58Calibration::I_OFFSET_3, true},
-    {"I_OFFSET_4", nullptr, &RX58Calibration::I_OFFSET_4, true},
+    {"R100", &RX58Calibration::R100, nullptr},
+    {"R700", &RX58Calibration::R700, nullptr},
+    {"I20_1", &RX58Calibration::I20_1, nullptr},
+    {"I20_2", &RX58Calibration::I20_2, nullptr},
+    {"I20_3", &RX58Calibration::I20_3, nullptr},
+    {"I20_4", &RX58Calibration::I20_4, nullptr},
+    {"I_OFFSET_1", nullptr, &RX58Calibration::I_OFFSET_1},
+    {"I_OFFSET_2", nullptr, &RX58Calibration::I_OFFSET_2},
+    {"I_OFFSET_3", nullptr, &RX58Calibration::I_OFFSET_3},
+    {"I_OFFSET_4", nullptr, &RX58Calibration::I_OFFSET_4},
 };
 using CalibrationTexts = std::array<std::string, CalibrationEditCount>;
 
 CalibrationTexts ShowCalibration(const RX58Calibration& record);
-// Writes the ten fields from the texts, each kept to its low 16 bits and
-// never range-checked; R160 and R500 stay as `record` holds them.
+// Writes the ten fields from the texts (the leading integer of each, kept
+// to its low 16 bits, never range-checked); R160 and R500 stay as `record`
+// holds them.
 void ReadCalibration(const CalibrationTexts& texts, RX58Calibration& record);
 
 // The buttons that take measured codes over into calibration edits.
@@ -89,7 +89,7 @@ inline constexpr TransferButton TransferButtons[TransferButtonCount] = {
 };
 
 // The mean code of the checked temperature inputs: each checked code edit
-// read as "%u" (an empty one counts as 0 and still counts), summed in
+// read as an integer (an empty one counts as 0 and still counts), summed in
 // 32-bit signed arithmetic and divided toward zero; 0 when none is checked.
 std::int32_t MeanTemperatureCode(const AdcCodeTexts& codes,
                                  const std::array<bool, TemperatureCodeCount>& checked);

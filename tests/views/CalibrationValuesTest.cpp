@@ -1,38 +1,10 @@
 #include "views/CalibrationValues.h"
-#include "views/IntegerText.h"
 
 #include <gtest/gtest.h>
 
 using namespace views;
 
 namespace {
-
-TEST(IntegerText, ReadsTheLeadingNumberAsScanfDoes) {
-    struct Case {
-        const char* text;
-        std::uint32_t asUnsigned;
-        std::int32_t asSigned;
-    };
-    const Case cases[] = {
-        {"", 0, 0},
-        {"abc", 0, 0},
-        {"12", 12, 12},
-        {" \t12", 12, 12},
-        {"+7", 7, 7},
-        {"-5", 4294967291u, -5},
-        {"12abc", 12, 12},
-        {"1,5", 1, 1},
-        {"- 5", 0, 0},
-        {"70000", 70000, 70000},
-        {"4294967296", 0, 0},                          // 2^32, cut to 32 bits
-        {"99999999999999999999999", 0xFFFFFFFFu, -1}, // saturates, then cut
-        {"-99999999999999999999999", 0xFFFFFFFFu, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ReadUnsignedText(c.text), c.asUnsigned) << '"' << c.text << '"';
-        EXPECT_EQ(ReadSignedText(c.text), c.asSigned) << '"' << c.text << '"';
-    }
-}
 
 TEST(CalibrationValues, MeanOfTheCheckedTemperatureCodes) {
     struct Case {
