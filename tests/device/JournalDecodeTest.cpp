@@ -1,6 +1,7 @@
 #include "DeviceTestUtil.h"
 #include "device/JournalRecord.h"
 #include "device/Rx58core.h"
+#include "support/JournalFixture.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -14,18 +15,7 @@ namespace {
 
 JournalEntry Entry(unsigned code, int type, device::JournalValueBytes oldValue,
                    device::JournalValueBytes newValue) {
-    JournalEntry e;
-    e.Year = 24;
-    e.Month = 3;
-    e.Day = 5;
-    e.Hour = 13;
-    e.Minute = 45;
-    e.Second = 7;
-    e.Code = static_cast<std::uint16_t>(code);
-    e.Type = static_cast<std::uint8_t>(type);
-    e.OldValue = oldValue;
-    e.NewValue = newValue;
-    return e;
+    return support::JournalEntryAt(code, type, oldValue, newValue);
 }
 
 device::JournalValueBytes V(int type, double value) {

@@ -1,6 +1,6 @@
 #include "device/ArchiveRecord.h"
-#include "device/JournalRecord.h"
 #include "device/Rx58core.h"
+#include "support/JournalFixture.h"
 #include "ui/views/ArchiveTableModel.h"
 #include "ui/views/TArchiveFrame.h"
 #include "views/ArchiveColumns.h"
@@ -97,14 +97,9 @@ TEST(TArchiveFrame, ShowsTheRowsThatDecode) {
         EXPECT_EQ(Cell(totals.ListView(), 0, 0), QStringLiteral("05/03/24"));
         EXPECT_EQ(Cell(totals.ListView(), 0, 1), QStringLiteral("01234.500"));
 
-        device::JournalEntry entry;
-        entry.Year = 24;
-        entry.Month = 13;
-        entry.Day = 1;
-        entry.Code = 21;
-        entry.Type = device::jvU8;
-        entry.NewValue = device::EncodeJournalValue(device::jvU8, 2);
-        journal.ShowJournal({device::MakeJournalRecord(entry)});
+        JournalStruct badDate = support::JournalRecordAt(21, device::jvU8, 0, 2);
+        badDate[1] = 13;
+        journal.ShowJournal({badDate});
         ASSERT_EQ(journal.ListView()->model()->rowCount(), 1);
         EXPECT_EQ(Cell(journal.ListView(), 0, 0), QStringLiteral("Некоректное время"));
         EXPECT_EQ(Cell(journal.ListView(), 0, 3), QStringLiteral("ОТОПЛ_12"));
@@ -150,19 +145,8 @@ TEST(TArchiveFrame, CtrlCCopiesTheSelectedRowsWithTheHeader) {
     TArchiveFrame frame(EditionV3);
     frame.SetArchiveKind(device::akJournal);
     RX58Journal events;
-    for (unsigned code : {21u, 500u, 1u}) {
-        device::JournalEntry entry;
-        entry.Year = 24;
-        entry.Month = 3;
-        entry.Day = 5;
-        entry.Hour = 13;
-        entry.Minute = 45;
-        entry.Second = 7;
-        entry.Code = static_cast<std::uint16_t>(code);
-        entry.Type = device::jvU8;
-        entry.NewValue = device::EncodeJournalValue(device::jvU8, 2);
-        events.push_back(device::MakeJournalRecord(entry));
-    }
+    for (unsigned code : {21u, 500u, 1u})
+        events.push_back(support::JournalRecordAt(code, device::jvU8, 0, 2));
     frame.ShowJournal(events);
     frame.resize(800, 400);
     frame.show();

@@ -1,7 +1,7 @@
 #include "device/ArchiveRecord.h"
-#include "device/JournalRecord.h"
 #include "device/Rx58core.h"
 #include "views/ArchiveColumns.h"
+#include "support/JournalFixture.h"
 #include "views/ArchiveRows.h"
 
 #include <gtest/gtest.h>
@@ -86,20 +86,8 @@ RX58FullArchive Varied(const Edition& e, int count) {
 
 RX58Journal Events() {
     RX58Journal list;
-    for (unsigned code : {1u, 21u, 94u, 267u, 500u}) {
-        device::JournalEntry entry;
-        entry.Year = 24;
-        entry.Month = 3;
-        entry.Day = 5;
-        entry.Hour = 13;
-        entry.Minute = 45;
-        entry.Second = 7;
-        entry.Code = static_cast<std::uint16_t>(code);
-        entry.Type = device::jvU8;
-        entry.OldValue = device::EncodeJournalValue(device::jvU8, 0);
-        entry.NewValue = device::EncodeJournalValue(device::jvU8, 2);
-        list.push_back(device::MakeJournalRecord(entry));
-    }
+    for (unsigned code : {1u, 21u, 94u, 267u, 500u})
+        list.push_back(support::JournalRecordAt(code, device::jvU8, 0, 2));
     return list;
 }
 
