@@ -1,4 +1,4 @@
-#include "DeviceTestUtil.h"
+#include "support/DeviceImages.h"
 #include "device/ArchiveRecord.h"
 #include "device/Rx58core.h"
 
