@@ -9,7 +9,7 @@
 #include "persistence/WritableFile.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 
 #include <cstring>
 #include <system_error>

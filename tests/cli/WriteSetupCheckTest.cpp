@@ -1,5 +1,5 @@
 #include "RunTool.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/ArchiveFileWriter.h"
 
 #include <gtest/gtest.h>

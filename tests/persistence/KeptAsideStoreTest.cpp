@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/KeptAsideStore.h"
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/ReadSettings.h"

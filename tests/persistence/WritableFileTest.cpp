@@ -1,6 +1,6 @@
 #include "persistence/WritableFile.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/AtomicFile.h"
 
 #include <cerrno>
