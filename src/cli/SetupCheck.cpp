@@ -1,6 +1,6 @@
 #include "cli/SetupCheck.h"
 
-#include "editions/SetupChoices.h"
+#include "views/SetupParamsValues.h"
 
 #include <cstring>
 #include <optional>
@@ -9,7 +9,6 @@ namespace cli {
 namespace {
 
 using editions::FieldType;
-using editions::RegisterField;
 
 template <class T>
 long long Load(const RX58SetupParams& setup, std::uint16_t offset) {
@@ -18,45 +17,38 @@ long long Load(const RX58SetupParams& setup, std::uint16_t offset) {
     return static_cast<long long>(value);
 }
 
-std::optional<long long> IntegerOf(const RegisterField& f, const RX58SetupParams& setup) {
+std::optional<long long> IntegerOf(const views::SetupField& f, const RX58SetupParams& setup) {
     switch (f.Type) {
-    case FieldType::U32:
-        return Load<std::uint32_t>(setup, f.RecordOffset);
-    case FieldType::I32:
-        return Load<std::int32_t>(setup, f.RecordOffset);
     case FieldType::U16:
-        return Load<std::uint16_t>(setup, f.RecordOffset);
-    case FieldType::I16:
-        return Load<std::int16_t>(setup, f.RecordOffset);
+        return Load<std::uint16_t>(setup, f.Offset);
+    case FieldType::I32:
+        return Load<std::int32_t>(setup, f.Offset);
     case FieldType::U8:
-        return Load<std::uint8_t>(setup, f.RecordOffset);
+        return Load<std::uint8_t>(setup, f.Offset);
     default:
         return std::nullopt;
     }
 }
 
-// The allowed range of a field, when it has one.
-std::optional<std::pair<int, int>> RangeOf(const Edition& edition, const char* name) {
-    for (const auto& f : editions::SetupListFields)
-        if (std::strcmp(f.Name, name) == 0) {
-            const auto list = edition.Enums->Lists[f.List];
-            return std::pair{0, static_cast<int>(list.size()) - 1};
-        }
-    for (const auto& f : editions::SetupRangeFields)
-        if (std::strcmp(f.Name, name) == 0)
-            return std::pair{f.Min, f.Max};
-    return std::nullopt;
-}
-
 } // namespace
 
+// The setup view's own controls say what it can make: a select-only list
+// its item codes, a spin box its range.
 std::vector<SetupFault> FindSetupFaults(const Edition& edition, const RX58SetupParams& setup) {
     std::vector<SetupFault> faults;
-    for (const RegisterField& f : edition.SetupMap) {
-        const auto range = RangeOf(edition, f.Name);
-        const auto value = range ? IntegerOf(f, setup) : std::nullopt;
-        if (value && (*value < range->first || *value > range->second))
-            faults.push_back({f.Name, *value, range->first, range->second});
+    for (const views::SetupControl& control : views::SetupParamsControls(edition)) {
+        int low = 0, high = 0;
+        if (control.Kind == views::SetupControlKind::List) {
+            high = static_cast<int>(views::SetupControlItems(edition, control).size()) - 1;
+        } else if (control.Kind == views::SetupControlKind::Spin) {
+            low = control.Min;
+            high = control.Max;
+        } else {
+            continue;
+        }
+        const auto value = IntegerOf(control.Field, setup);
+        if (value && (*value < low || *value > high))
+            faults.push_back({control.Name, *value, low, high});
     }
     return faults;
 }

@@ -17,7 +17,7 @@ struct SetupFault {
     int Max;
 };
 
-// Every such value of `setup`, in the edition's register order; fields the
+// Every such value of `setup`, in the setup view's order; fields the
 // edition lacks are not looked at.
 std::vector<SetupFault> FindSetupFaults(const Edition& edition, const RX58SetupParams& setup);
 
