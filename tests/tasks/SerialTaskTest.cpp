@@ -47,7 +47,7 @@ protected:
 // the timer, the channel closes once its read has ended, no thread is left.
 TEST_F(SerialTaskTest, StopDuringASilentTransferClosesCleanly) {
     {
-        channels::testing::FakeDevice device(
+        channels::testing::PtyDevice device(
             [](const Bytes&) { return std::vector<ReplyPiece>{}; });
         UsePort(device.SlavePath());
         RX58ReadAllParamsTask task(context, &data, true);
@@ -66,7 +66,7 @@ TEST_F(SerialTaskTest, StopDuringASilentTransferClosesCleanly) {
 }
 
 TEST_F(SerialTaskTest, SilentDeviceEndsWithNoReply) {
-    channels::testing::FakeDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
+    channels::testing::PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
     UsePort(device.SlavePath());
     RX58ReadAllParamsTask task(context, &data, true);
     ASSERT_TRUE(Drive(task, [&] { return task.GetState() >= tsDone; }));
@@ -86,7 +86,7 @@ TEST_F(SerialTaskTest, MissingPortFailsToConnect) {
 // task ends within its time-outs with a clear text.
 TEST_F(SerialTaskTest, VanishedDeviceEndsTheTask) {
     {
-        channels::testing::FakeDevice device(
+        channels::testing::PtyDevice device(
             [](const Bytes&) { return std::vector<ReplyPiece>{}; });
         UsePort(device.SlavePath());
         device.Vanish(true);
