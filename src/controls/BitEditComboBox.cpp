@@ -28,20 +28,14 @@ TBitEditComboBox::~TBitEditComboBox()
 
 void TBitEditComboBox::SetColumnCount(int count)
 {
-    if (count == FColumnCount)
-        return;
-    FColumnCount = count;
-    updateGeometry();
-    update();
+    if (Store(FColumnCount, count))
+        updateGeometry();
 }
 
 void TBitEditComboBox::SetButtonWidth(int width)
 {
-    if (width == FButtonWidth)
-        return;
-    FButtonWidth = width;
-    updateGeometry();
-    update();
+    if (Store(FButtonWidth, width))
+        updateGeometry();
 }
 
 void TBitEditComboBox::SetBitFlags(int flags)

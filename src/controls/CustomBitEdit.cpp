@@ -46,85 +46,55 @@ int TCustomBitEdit::GetBitFlags() const
 
 void TCustomBitEdit::SetItems(const QStringList& items)
 {
-    if (items == FItems)
-        return;
-    FItems = items;
-    updateGeometry();
-    update();
+    if (Store(FItems, items))
+        updateGeometry();
 }
 
 void TCustomBitEdit::SetBitFlags(int flags)
 {
-    if (std::uint32_t(flags) == FBitFlags)
-        return;
-    FBitFlags = std::uint32_t(flags);
-    update();
-    DoChange();
+    if (Store(FBitFlags, std::uint32_t(flags)))
+        DoChange();
 }
 
 void TCustomBitEdit::SetReadOnly(bool readOnly)
 {
-    if (readOnly == FReadOnly)
-        return;
-    FReadOnly = readOnly;
-    update();
+    Store(FReadOnly, readOnly);
 }
 
 void TCustomBitEdit::SetBitBorder(int border)
 {
-    if (border == FBitBorder)
-        return;
-    FBitBorder = border;
-    updateGeometry();
-    update();
+    if (Store(FBitBorder, border))
+        updateGeometry();
 }
 
 void TCustomBitEdit::SetFirstBitSym(QChar symbol)
 {
-    if (symbol == FFirstBitSym)
-        return;
-    FFirstBitSym = symbol;
-    update();
+    Store(FFirstBitSym, symbol);
 }
 
 void TCustomBitEdit::SetSelectedItem(int item)
 {
-    if (item == FSelectedItem)
-        return;
-    FSelectedItem = item;
-    update();
+    Store(FSelectedItem, item);
 }
 
 void TCustomBitEdit::SetBitSelectColor(const QColor& color)
 {
-    if (color == FBitSelectColor)
-        return;
-    FBitSelectColor = color;
-    update();
+    Store(FBitSelectColor, color);
 }
 
 void TCustomBitEdit::SetSingleBorder(bool single)
 {
-    if (single == FSingleBorder)
-        return;
-    FSingleBorder = single;
-    update();
+    Store(FSingleBorder, single);
 }
 
 void TCustomBitEdit::SetInverted(bool inverted)
 {
-    if (inverted == FInverted)
-        return;
-    FInverted = inverted;
-    update();
+    Store(FInverted, inverted);
 }
 
 void TCustomBitEdit::SetColor(const QColor& color)
 {
-    if (color == FColor)
-        return;
-    FColor = color;
-    update();
+    Store(FColor, color);
 }
 
 void TCustomBitEdit::ChangeBitFlag(int i)

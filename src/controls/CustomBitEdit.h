@@ -84,6 +84,17 @@ protected:
     int CellAt(const QPoint& point) const;
     bool ValidItem(int i) const { return i >= 0 && i < int(FItems.size()); }
 
+    // The setters' rule: an unchanged value does nothing; a new one is
+    // stored and repainted. Answers whether it changed.
+    template <class T> bool Store(T& field, const T& value)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        update();
+        return true;
+    }
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,6 @@
 // Where the cells lie, what they show and how a set bit looks on screen.
 #include "controls/BitCellGeometry.h"
+#include "ItemNames.h"
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 
@@ -8,14 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList Names(int count)
-{
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QStringLiteral("Название бита %1").arg(i);
-    return names;
-}
 
 QString Symbols(const TCustomBitEdit& edit)
 {
@@ -37,7 +30,7 @@ TEST_P(CellSymbols, DigitsRunOnIntoLetters)
 {
     const SymbolCase c = GetParam();
     TBitEditComboBox combo;
-    combo.SetItems(Names(c.items));
+    combo.SetItems(ItemNames(c.items));
     combo.SetFirstBitSym(QLatin1Char(c.first));
     EXPECT_EQ(Symbols(combo), QString::fromLatin1(c.cells));
 }
@@ -67,7 +60,7 @@ TEST_P(CellGeometry, CellsFollowTheFontAndTileTheGrid)
     font.setPixelSize(c.pixelSize);
     TBitEditComboBox combo;
     combo.setFont(font);
-    combo.SetItems(Names(12));
+    combo.SetItems(ItemNames(12, QStringLiteral("Название бита %1")));
     combo.SetBitBorder(c.bitBorder);
     combo.SetColumnCount(c.columns);
 

@@ -1,4 +1,5 @@
 // Mouse and keyboard on the bit-flag controls.
+#include "ItemNames.h"
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 
@@ -8,19 +9,11 @@
 
 namespace {
 
-QStringList Names(int count)
-{
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QStringLiteral("b%1").arg(i);
-    return names;
-}
-
 // A shown, focused combo box with `count` items in `columns` columns.
 struct ShownCombo {
     ShownCombo(int count, int columns)
     {
-        combo.SetItems(Names(count));
+        combo.SetItems(ItemNames(count));
         combo.SetColumnCount(columns);
         combo.resize(combo.sizeHint());
         combo.show();

@@ -1,5 +1,6 @@
 // The value of the bit-flag controls: masking to the item count, the
 // setters' rule and the change events.
+#include "ItemNames.h"
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 
@@ -7,14 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList Names(int count)
-{
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << QStringLiteral("b%1").arg(i);
-    return names;
-}
 
 struct MaskCase {
     int items;
@@ -28,7 +21,7 @@ TEST_P(BitFlagsMask, ReportsOnlyTheBitsOfItems)
 {
     const MaskCase c = GetParam();
     TBitEditComboBox combo;
-    combo.SetItems(Names(c.items));
+    combo.SetItems(ItemNames(c.items));
     combo.SetBitFlags(c.stored);
     EXPECT_EQ(combo.GetBitFlags(), c.reported);
 }
