@@ -52,6 +52,8 @@ void TCurrentParamsFrame::BuildBoxes() {
         auto* caption = new QLabel(QString::fromUtf8(box.Caption), this);
         caption->setObjectName(QString::fromLatin1(box.Name) + QStringLiteral("Caption"));
         caption->setBuddy(edit);
+        // Some space after a caption parts it from the next column.
+        caption->setContentsMargins(0, 0, fontMetrics().averageCharWidth() * 2, 0);
         grid->addWidget(edit, box.Row, 2 * box.Column);
         grid->addWidget(caption, box.Row, 2 * box.Column + 1);
         Boxes.push_back({&box, edit});
