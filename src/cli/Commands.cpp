@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/EditionHint.h"
 #include "cli/SetupCheck.h"
 #include "cli/TextDump.h"
 #include "device/Rx58datatypes.h"
@@ -90,6 +91,15 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
     CalibrationCatcher catcher(reading.Calibration);
     try {
         persistence::ReadArchiveFile(file, edition, reading.Data, &catcher);
+    } catch (const persistence::ArchiveFileError& e) {
+        io.err << ProgramName << ": " << e.what() << '\n';
+        // The reader has taken the file's identification over by now.
+        if (e.Fault() == persistence::ArchiveFault::UnknownVersion)
+            if (const std::string hint = OtherEditionHint(
+                    edition, reading.Data.Ident[RX58Valve::IdentVersionIndex], "файл");
+                !hint.empty())
+                io.err << hint << '\n';
+        return ExitFailed;
     } catch (const std::exception& e) {
         io.err << ProgramName << ": " << e.what() << '\n';
         return ExitFailed;

@@ -1,7 +1,10 @@
 #include "cli/DeviceSession.h"
 
 #include "channels/modem/TTapi.h"
+#include "cli/EditionHint.h"
 #include "cli/StoreWarnings.h"
+#include "device/Rx58Valve.h"
+#include "tasks/TaskTexts.h"
 #include "platform/Timer.h"
 
 namespace cli {
@@ -75,9 +78,16 @@ int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
     case TaskEnd::Done:
     case TaskEnd::Enough:
         return ExitDone;
-    case TaskEnd::Failed:
+    case TaskEnd::Failed: {
         io.err << ProgramName << ": " << task.GetStatusText() << '\n';
+        if (task.GetStatusText() == tasks::texts::UnknownVersion)
+            if (const std::string hint = OtherEditionHint(
+                    task.GetEdition(), task.GetDeviceIdent()[RX58Valve::IdentVersionIndex],
+                    "прибор");
+                !hint.empty())
+                io.err << hint << '\n';
         return ExitFailed;
+    }
     case TaskEnd::Interrupted:
         io.err << ProgramName << ": прервано\n";
         return ExitInterrupted;

@@ -281,13 +281,20 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
     StartDevice();
     const std::filesystem::path file = folder / "never.arch";
     const std::string other = Ed().ProtocolVersion == 3 ? "2" : "3";
+    // The device's own edition is named, for this tool and for the window.
+    const std::string hint = "прибор версии протокола " + EditionWord() + ": rx58cli --edition " +
+                             EditionWord() + " / rx58manager" +
+                             (Ed().ProtocolVersion == 2 ? "-v2" : "");
     const std::vector<std::pair<Words, std::string>> cases = {
         {{"--edition", EditionWord(), "read", "--port", (folder / "no-such-tty").string(),
           "--config", folder.Path().string(), "-o", file.string()},
          "Соединение не установлено"},
         {{"--edition", other, "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", file.string()},
-         "Неизвестная версия прибора"},
+         "Неизвестная версия прибора\n" + hint},
+        {{"--edition", other, "set-time", "--port", simulator->Endpoint(), "--config",
+          folder.Path().string()},
+         "Неизвестная версия прибора\n" + hint},
         {{"--edition", EditionWord(), "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", (folder / "no-such-folder" / "f.arch").string()},
          "Не удалось создать файл «" + (folder / "no-such-folder" / "f.arch").string() +
