@@ -143,7 +143,7 @@ int RunMonitor(const CommandLine& line, CliIo& io) {
         session.BreakProgressLine();
         const Json current = RecordJson(line.edition->CurrentMap, &data.CurrentParams);
         io.out << "Цикл " << cycles << '\n';
-        WriteFields(io.out, current);
+        WriteFields(io.out, *line.edition, RecordKind::Current, current);
         io.out << std::flush;
         // Output nobody can take (a full disk, a reader gone) ends the
         // watch; the run's end tells why.
@@ -168,7 +168,7 @@ int RunReadCalibration(const CommandLine& line, CliIo& io) {
     auto& task = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
-        WriteFields(io.out, CalibrationJson(calibration), "");
+        WriteFields(io.out, *line.edition, RecordKind::Other, CalibrationJson(calibration), "");
     return ReportTaskEnd(end, task, io);
 }
 
@@ -188,7 +188,7 @@ int RunWriteCalibration(const CommandLine& line, CliIo& io) {
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
         io.out << write.GetStatusText() << '\n';
-        WriteFields(io.out, CalibrationJson(calibration), "");
+        WriteFields(io.out, *line.edition, RecordKind::Other, CalibrationJson(calibration), "");
     }
     return ReportTaskEnd(end, write, io);
 }
