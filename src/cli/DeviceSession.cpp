@@ -44,9 +44,12 @@ TaskEnd DeviceSession::Run(const Watch& watch) {
     Runner.SetEvents({
         .changed =
             [&](RX58Task& task) {
-                progress.Update(task.GetProgress(), task.GetStatusText());
+                // The watcher first: once it has had enough, the task's
+                // next status (a pause it will not wait through) is not shown.
                 if (!stopping && task.GetState() == tsRunning && watch && !watch(task))
                     stop(TaskEnd::Enough);
+                if (end != TaskEnd::Enough)
+                    progress.Update(task.GetProgress(), task.GetStatusText());
             },
         .ended =
             [&](RX58Task&, tasks::TaskOutcome outcome) {

@@ -238,6 +238,11 @@ TEST_P(CliDevice, MonitorWithACountPrintsThatManyCyclesAndEnds) {
     ASSERT_NE(first, std::string::npos) << monitor.Out;
     EXPECT_NE(monitor.Out.find(date, first + 1), std::string::npos) << "each cycle's values";
     EXPECT_TRUE(Contains(monitor.Out, "  TstopV5 = "));
+
+    // After its last cycle a monitor waits for nothing, and does not say it does.
+    const Outcome once = RunTool(Command("monitor", {"--count", "1", "--interval", "1"}));
+    ASSERT_EQ(once.Status, 0) << once.Err;
+    EXPECT_FALSE(Contains(once.Err, "Ожидание")) << once.Err;
 }
 
 TEST_P(CliDevice, ServiceCommandsChangeTheDevice) {
