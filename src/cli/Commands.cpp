@@ -27,8 +27,8 @@ persistence::SettingsStore StoreOf(const CommandLine& line) {
 template <class Task, class... Args>
 int RunServiceTask(const CommandLine& line, CliIo& io, Args&&... args) {
     DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
-    Task task(session.Context(), std::forward<Args>(args)..., true);
-    const TaskEnd end = session.Run(task);
+    Task& task = session.Install<Task>(std::forward<Args>(args)...);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
         io.out << task.GetStatusText() << '\n';
     return ReportTaskEnd(end, task, io);
@@ -50,8 +50,8 @@ void SetCalibrationValue(RX58Calibration& calibration, const CalibrationAssignme
 int ReadDevice(DeviceSession& session, const ReadSelection& selection, DeviceReading& reading,
                CliIo& io) {
     session.Context().adjustReadSettings = [selection](ReadSettings& s) { selection.ApplyTo(s); };
-    RX58ReadAllParamsTask task(session.Context(), &reading.Data, true);
-    const TaskEnd end = session.Run(task);
+    auto& task = session.Install<RX58ReadAllParamsTask>(&reading.Data);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
         task.GetCalibration(reading.Calibration);
     return ReportTaskEnd(end, task, io);
@@ -119,10 +119,10 @@ int RunRead(const CommandLine& line, CliIo& io) {
 int RunMonitor(const CommandLine& line, CliIo& io) {
     DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
     RX58Valve data;
-    RX58MonitoringTask task(session.Context(), &data, true);
+    auto& task = session.Install<RX58MonitoringTask>(&data);
     int cycles = 0;
     int lastStep = -1;
-    const TaskEnd end = session.Run(task, [&](RX58Task&) {
+    const TaskEnd end = session.Run([&](RX58Task&) {
         const int step = task.GetStep();
         const bool complete = step == task.PauseStep() && lastStep != step;
         lastStep = step;
@@ -150,8 +150,8 @@ int RunClearArchive(const CommandLine& line, CliIo& io) {
 int RunReadCalibration(const CommandLine& line, CliIo& io) {
     DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
     RX58Calibration calibration{};
-    RX58ReadCalibrationParamsTask task(session.Context(), &calibration, true);
-    const TaskEnd end = session.Run(task);
+    auto& task = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
         WriteFields(io.out, CalibrationJson(calibration), "");
     return ReportTaskEnd(end, task, io);
@@ -163,14 +163,14 @@ int RunWriteCalibration(const CommandLine& line, CliIo& io) {
     // device holds.
     RX58Calibration calibration{};
     {
-        RX58ReadCalibrationParamsTask read(session.Context(), &calibration, true);
-        if (const TaskEnd end = session.Run(read); end != TaskEnd::Done)
+        auto& read = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
+        if (const TaskEnd end = session.Run(); end != TaskEnd::Done)
             return ReportTaskEnd(end, read, io);
     }
     for (const CalibrationAssignment& a : line.calibration)
         SetCalibrationValue(calibration, a);
-    RX58WriteCalibrationParamsTask write(session.Context(), calibration, true);
-    const TaskEnd end = session.Run(write);
+    auto& write = session.Install<RX58WriteCalibrationParamsTask>(calibration);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
         io.out << write.GetStatusText() << '\n';
         WriteFields(io.out, CalibrationJson(calibration), "");
@@ -202,8 +202,8 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
     std::vector<std::uint8_t> image(static_cast<std::size_t>(edition.Setup.BufferBytes));
     EncodeSetupParams(edition, setup, image.data());
     SwapSetupImage(edition, image.data());
-    RX58WriteAllParamsTask task(session.Context(), image.data(), true);
-    const TaskEnd end = session.Run(task);
+    auto& task = session.Install<RX58WriteAllParamsTask>(image.data());
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
         io.out << task.GetStatusText() << '\n';
         io.out << "Заводской номер " << setup.SerialNum << " и сетевой адрес "
