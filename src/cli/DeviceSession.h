@@ -24,6 +24,9 @@ struct CliIo {
     std::function<bool()> interrupted;
     // How the user started the program, for the commands it suggests.
     std::string program = ProgramName;
+    // errno of a failed write to `out` (0 while none failed); null when
+    // `out` cannot tell, and a failure is then an input-output error.
+    std::function<int()> outError = nullptr;
 };
 
 enum class TaskEnd {
@@ -88,5 +91,8 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
+// The reader of the output went away: the status of a program that a
+// closed pipe ends (128 + SIGPIPE), without a word.
+inline constexpr int ExitBrokenPipe = 141;
 
 } // namespace cli
