@@ -2,7 +2,7 @@
 // not, and a store that cannot be written is told about.
 #include "persistence/ProgramKeys.h"
 #include "persistence/RegistryDocument.h"
-#include "persistence/TempFolder.h"
+#include "support/TempFolder.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
 #include "WindowFixture.h"

@@ -3,7 +3,7 @@
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"
-#include "persistence/TempFolder.h"
+#include "support/TempFolder.h"
 #include "rx58sim/Simulator.h"
 #include "ui/main/TMainForm.h"
 

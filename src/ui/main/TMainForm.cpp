@@ -1,13 +1,13 @@
 #include "ui/main/TMainForm.h"
 
-#include "channels/Ttapi.h"
-#include "channels/comprt/ComPortList.h"
+#include "channels/modem/TTapi.h"
+#include "channels/serial/comprt/ComList.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
 #include "ui/main/EditionTexts.h"
@@ -143,11 +143,11 @@ void TMainForm::CreateTabs() {
     // it can be found and changed.
     if (persistence::ReadProgramInteger(persistence::EnableCalibrationValue, 0, Settings.Store) !=
         0) {
-        CalibrationFrame = new TCalibrationFrame(EditionInUse, PageControl1);
+        CalibrationFrame = new TCalibrationFrame(PageControl1);
         PageControl1->addTab(CalibrationFrame, QStringLiteral("Калибровка"));
-        connect(CalibrationFrame, &TCalibrationFrame::ReadRequested, this,
+        connect(CalibrationFrame, &TCalibrationFrame::ReadCalibrationRequested, this,
                 &TMainForm::ReadCalibrParamsActionExecute);
-        connect(CalibrationFrame, &TCalibrationFrame::WriteRequested, this,
+        connect(CalibrationFrame, &TCalibrationFrame::WriteCalibrationRequested, this,
                 &TMainForm::WriteCalibrParamsActionExecute);
     } else {
         persistence::WriteProgramInteger(persistence::EnableCalibrationValue, 0, Settings.Store);

@@ -5,7 +5,7 @@
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/ReadSettings.h"
 #include "persistence/SettingsStore.h"
-#include "tasks/Rx58Task.h"
+#include "tasks/RX58Task.h"
 
 #include <QMainWindow>
 
