@@ -289,6 +289,12 @@ TEST_P(MainWindowTest, ReaderFailuresShowTheirTextAndLeaveWhatWasRead) {
 TEST_P(MainWindowTest, ClosingDuringAReadStopsItAndLeavesNoThread) {
     StartSimulator();
     MakeWindow();
+    {
+        // The toolkit starts threads of its own with the first dialog.
+        ModalAnswer cancel(Click("BitBtn2"));
+        action("ReadAllDataAction")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return cancel.Answered(); }, 10000));
+    }
     const int threadsBefore = ThreadCount();
     ModalAnswer ok(Click("BitBtn1"));
     action("ReadAllDataAction")->trigger();
