@@ -1,5 +1,6 @@
 #include "ui/dialogs/TChanelSetup.h"
 
+#include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/SettingsStoreWarning.h"
 
 #include <QComboBox>
@@ -12,14 +13,10 @@
 
 namespace {
 
+using ui::Named;
+
 QString Text(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
 }
 
 } // namespace
@@ -53,15 +50,7 @@ TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
     form->addRow(QStringLiteral("Номер телефона"), PhoneNumber);
     form->addRow(QStringLiteral("Интервал запросов мониторинга"), MonitoringInterval);
 
-    BitBtn1 = Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "BitBtn2");
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout* buttons = ui::OkCancelRow(*this, BitBtn1, BitBtn2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

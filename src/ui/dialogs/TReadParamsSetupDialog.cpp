@@ -1,5 +1,6 @@
 #include "ui/dialogs/TReadParamsSetupDialog.h"
 
+#include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/SettingsStoreWarning.h"
 
 #include <QButtonGroup>
@@ -16,11 +17,7 @@
 
 namespace {
 
-template <class W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
+using ui::Named;
 
 // Date-time values count days since 30 December 1899.
 const QDate DateOrigin(1899, 12, 30);
@@ -91,15 +88,7 @@ TReadParamsSetupDialog::TReadParamsSetupDialog(persistence::SettingsStore store,
     interval->addLayout(dates);
     GroupBox2->setEnabled(false);
 
-    BitBtn1 = Named(new QPushButton(QStringLiteral("OK"), this), "BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = Named(new QPushButton(QStringLiteral("Отмена"), this), "BitBtn2");
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    QHBoxLayout* buttons = ui::OkCancelRow(*this, BitBtn1, BitBtn2);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(GroupBox1);
