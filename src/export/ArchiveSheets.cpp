@@ -3,6 +3,7 @@
 #include "export/ReportSheets.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The five archive tables and the journal table. Their rows are made while
 // the workbook is written, one record at a time, so a table of 65 535
@@ -80,6 +81,20 @@ private:
         return List()[index].data();
     }
 
+    // A register of hundredths or thousandths is the decimal it stands for
+    // (6225 thousandths is 6.225, not 6.2250000000000005).
+    double FieldValue(const std::uint8_t* bytes, std::size_t length, editions::ArchiveField field) const {
+        const double value = device::GetArchiveField(edition_, bytes, length, field);
+        switch (edition_.Archive->Fields[field].Enc) {
+        case editions::ArchiveEncoding::S16_100:
+            return std::round(value * 100) / 100;
+        case editions::ArchiveEncoding::U16_1000:
+            return std::round(value * 1000) / 1000;
+        default:
+            return value;
+        }
+    }
+
     // Numbers where the table has quantities, the decoder's texts elsewhere.
     void FillCells(std::size_t index, std::span<TVariant> cells) {
         std::size_t length = 0;
@@ -89,7 +104,7 @@ private:
             const editions::ArchiveCell& cell = table[columns_[j].Cell];
             switch (cell.Kind) {
             case editions::CellKind::Number:
-                cells[j].SetDouble(device::GetArchiveField(edition_, bytes, length, cell.Field));
+                cells[j].SetDouble(FieldValue(bytes, length, cell.Field));
                 break;
             case editions::CellKind::Difference:
                 cells[j].SetDouble(decoder_.Differences[cell.Slot]);

@@ -124,7 +124,7 @@ TEST_F(XlsxFileTest, FormatsWidthsAlignmentAndFontsReachTheCells) {
     EXPECT_EQ(Cell(s, 2, 3)["vert"], "top");
     EXPECT_EQ(Cell(s, 2, 3)["fmt"], "0.00");
     EXPECT_EQ(Cell(s, 2, 3)["v"], 1);
-    EXPECT_TRUE(Cell(s, 4, 1).is_null());
+    EXPECT_TRUE(exporttest::Absent(Cell(s, 4, 1)));
 }
 
 TEST_F(XlsxFileTest, RowSourcesAreMadeRowByRowWhenWritten) {

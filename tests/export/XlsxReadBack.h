@@ -31,13 +31,20 @@ inline nlohmann::json ReadBack(const std::filesystem::path& file, int maxRows = 
     return nlohmann::json::parse(out);
 }
 
-// The cell at (row, column) of a sheet read back; null when it was not written.
+// The cell at (row, column) of a sheet read back; one whose every
+// attribute is null (see Absent) when it was not written.
 inline const nlohmann::json& Cell(const nlohmann::json& sheet, int row, int column) {
-    static const nlohmann::json none;
+    static const nlohmann::json none = {{"v", nullptr}, {"t", nullptr}, {"fmt", nullptr},
+                                        {"h", nullptr}, {"vert", nullptr}, {"bold", nullptr},
+                                        {"italic", nullptr}, {"u", nullptr}};
     const std::string key = std::to_string(row) + "," + std::to_string(column);
     const auto& cells = sheet.at("cells");
     const auto found = cells.find(key);
     return found == cells.end() ? none : *found;
+}
+
+inline bool Absent(const nlohmann::json& cell) {
+    return cell["t"].is_null();
 }
 
 // The width openpyxl reads for a column set to `characters` characters:

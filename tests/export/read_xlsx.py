@@ -35,11 +35,11 @@ def main():
     for ws in book.worksheets:
         widths = {}
         for key, dim in ws.column_dimensions.items():
-            if dim.customWidth or dim.width:
-                # openpyxl groups columns min..max under the first letter.
-                for col in range(dim.min or 0, (dim.max or 0) + 1):
-                    if col > 0:
-                        widths[str(col)] = dim.width
+            # openpyxl groups columns min..max under the first letter.
+            for col in range(dim.min or 0, (dim.max or 0) + 1):
+                if col > 0:
+                    widths[str(col)] = dim.width
+        max_row, max_column = ws.max_row, ws.max_column  # before iterating adds cells
         cells = {}
         rows = ws.iter_rows(max_row=max_rows) if max_rows else ws.iter_rows()
         for row in rows:
@@ -49,8 +49,8 @@ def main():
                 cells[f"{cell.row},{cell.column}"] = cell_json(cell)
         sheets.append({
             "name": ws.title,
-            "max_row": ws.max_row,
-            "max_column": ws.max_column,
+            "max_row": max_row,
+            "max_column": max_column,
             "widths": widths,
             "cells": cells,
         })
