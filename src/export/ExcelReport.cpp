@@ -8,7 +8,8 @@ using spreadsheet::TExcelExport;
 using spreadsheet::TExportCancelled;
 
 ReportOutcome BuildReport(const Edition& edition, const RX58Valve& data, const ReportViews& views,
-                          spreadsheet::TPresenter presenter, ReportPump pump) {
+                          spreadsheet::TPresenter presenter, ReportPump pump,
+                          bool presentIncomplete) {
     TExcelExport x;
     x.Connect();
     spreadsheet::ExcelApp()->SetPresenter(std::move(presenter));
@@ -46,6 +47,8 @@ ReportOutcome BuildReport(const Edition& edition, const RX58Valve& data, const R
         outcome.Error = e.what();
     }
     // What was written is shown even when the build ended early.
+    if (!outcome.Complete && !presentIncomplete)
+        return outcome;
     try {
         x.SetVisible(true);
     } catch (const TExportCancelled&) {

@@ -67,9 +67,12 @@ struct ReportOutcome {
 // is written. The wrapper's errors raised before anything is written
 // (starting the application, hiding it) and when presenting the workbook
 // leave as TExcelError; errors while filling the sheets end the build
-// quietly, with the sheets written so far presented.
+// quietly, with the sheets written so far presented, unless
+// `presentIncomplete` is false (a file named by the user must never hold
+// half a report).
 ReportOutcome BuildReport(const Edition& edition, const RX58Valve& data, const ReportViews& views,
-                          spreadsheet::TPresenter presenter, ReportPump pump = {});
+                          spreadsheet::TPresenter presenter, ReportPump pump = {},
+                          bool presentIncomplete = true);
 
 // The sheets in order, with their names ("Журнал  " ends in two blanks).
 inline constexpr int SheetCount = 8;

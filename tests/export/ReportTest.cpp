@@ -1,5 +1,5 @@
 #include "ReportFixture.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "XlsxReadBack.h"
 #include "device/Rx58core.h"
 #include "device/Sysutil.h"

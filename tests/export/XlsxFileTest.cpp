@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "XlsxReadBack.h"
 #include "export/ExcelExport.h"
 #include "export/XlsxFile.h"
