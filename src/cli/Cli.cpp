@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/ExportCommand.h"
 
 namespace cli {
 namespace {
@@ -22,6 +23,7 @@ const CommandRunner Runners[] = {
     {Command::WriteSetup, RunWriteSetup},
     {Command::Dump, RunDump},
     {Command::Demo, RunDemo},
+    {Command::Export, RunExport},
 };
 
 } // namespace

@@ -28,6 +28,7 @@ enum class Command {
     WriteSetup,
     Dump,
     Demo,
+    Export,
 };
 
 // Connection settings given for one run: they replace the stored ones
@@ -71,8 +72,9 @@ struct CommandLine {
     bool yes = false;
     std::vector<CalibrationAssignment> calibration;
     std::filesystem::path from; // write-setup
-    std::filesystem::path file; // dump
+    std::filesystem::path file; // dump, export
     bool json = false;
+    bool withCalibration = false; // export: as with the calibration tab
 };
 
 struct ParseResult {

@@ -3,6 +3,7 @@
 #include "export/ReportSheets.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 // The five archive tables and the journal table. Their rows are made while
@@ -39,6 +40,19 @@ constexpr ArchiveSheetSpec ArchiveSheets[] = {
 const ArchiveSheetSpec& SpecOf(int sheet) {
     return *std::find_if(std::begin(ArchiveSheets), std::end(ArchiveSheets),
                          [sheet](const ArchiveSheetSpec& s) { return s.Sheet == sheet; });
+}
+
+// A quantity the device keeps as a 32-bit float, as the shortest decimal
+// that is that float (0.3588, not 0.3587999939918518), so the sheet shows
+// what the device measured rather than the float's binary tail.
+double ShortestFloat(double value) {
+    if (!std::isfinite(value))
+        return value;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    double shortest = value;
+    std::from_chars(text, written.ptr, shortest);
+    return shortest;
 }
 
 // One archive table: a row per record of the list, the last row empty.
@@ -90,6 +104,8 @@ private:
             return std::round(value * 100) / 100;
         case editions::ArchiveEncoding::U16_1000:
             return std::round(value * 1000) / 1000;
+        case editions::ArchiveEncoding::F32:
+            return ShortestFloat(value);
         default:
             return value;
         }
@@ -107,7 +123,7 @@ private:
                 cells[j].SetDouble(FieldValue(bytes, length, cell.Field));
                 break;
             case editions::CellKind::Difference:
-                cells[j].SetDouble(decoder_.Differences[cell.Slot]);
+                cells[j].SetDouble(ShortestFloat(decoder_.Differences[cell.Slot]));
                 break;
             default:
                 cells[j].SetString(decoder_.CellTexts[columns_[j].Cell]);
