@@ -5,6 +5,7 @@
 #include "device/Sysutil.h"
 #include "export/ExcelExport.h"
 #include "export/ParameterRows.h"
+#include "export/ReportViewSources.h"
 #include "export/XlsxFile.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +406,44 @@ TEST(ConditionList, MarksEachSetBitOnItsOwnLine) {
     EXPECT_EQ(report::ConditionList(EditionV3, 4, 1u << 13), "E. W2<Wmin2");
     EXPECT_EQ(report::ConditionList(EditionV3, 5, 1u << 8), "9. "); // a bit without text
     EXPECT_EQ(report::ConditionList(EditionV2, 1, 1u << 8 | 1u << 12), "9. Отрицат.небал.ТС1");
+}
+
+} // namespace
+
+namespace {
+
+// The version-2 setup sheet keeps its own order of rows.
+TEST(ParameterRows, VersionTwoSetupRowsInTheirOrder) {
+    const std::vector<std::string> expected = {
+        "Серийный номер", "Сетевой адрес", "Время", "Дата", "Корректировка (с/сут)",
+        "Отчетный день месяца", "Период теплопотребления", "Начало летнего периода",
+        "Начало зимнего периода", "Схема ТС1", "Схема ТС2", "Канал V5",
+        "Ед.измерения тепл.энергии", "НСХ ТСП t1", "НСХ ТСП t2", "НСХ ТСП t3", "НСХ ТСП t4",
+        "dt1мин (°C)", "dt2мин (°C)", "tхв дог. летн.", "tхв дог. зимн.", "Режим останова ТС",
+        "Реакция dt<dt_мин", "Реакция Неисправность ПД", "Реакция Неисправность ПР",
+        "Реакция Gv>Gmax", "Реакция Gотс<Gv<Gmin", "Реакция Gv<Gотс", "Реакция Небаланс ТС1",
+        "Реакция Небаланс ТС2", "Уставка небаланса расхода (%)", "Датчик P1", "Датчик P2",
+        "Датчик P3", "Датчик P4", "Ток P1", "Ток P2", "Ток P3", "Ток P4", "Pдог1", "Pдог2",
+        "Pдог3", "Pдог4", "Pхв дог.", "Вес имп.V1 (л/имп)", "Вес имп.V2 (л/имп)",
+        "Вес имп.V3 (л/имп)", "Вес имп.V4 (л/имп)", "Вес имп.V5 (л/имп)", "Gотс1 (м3/ч)",
+        "Gотс2 (м3/ч)", "Gотс3 (м3/ч)", "Gотс4 (м3/ч)", "Gотс5 (м3/ч)", "Gmin1 (м3/ч)",
+        "Gmin2 (м3/ч)", "Gmin3 (м3/ч)", "Gmin4 (м3/ч)", "Gmin5 (м3/ч)", "Gmax1 (м3/ч)",
+        "Gmax2 (м3/ч)", "Gmax3 (м3/ч)", "Gmax4 (м3/ч)", "Gmax5 (м3/ч)"};
+    std::vector<std::string> captions;
+    for (const report::ParameterRow& row : report::SetupParameterRows(EditionV2))
+        captions.emplace_back(row.Caption);
+    EXPECT_EQ(captions, expected);
+    // Every row of either edition names a control its view has.
+    for (const Edition* edition : {&EditionV3, &EditionV2}) {
+        const report::DataSetViews views(*edition, RX58Valve{}, nullptr);
+        for (const report::ParameterRow& row : report::SetupParameterRows(*edition))
+            EXPECT_TRUE(views.Views().Setup->ShownText(row.Control).has_value()) << row.Control;
+        for (const report::ParameterRow& row : report::CurrentParameterRows(*edition))
+            if (row.Kind != report::ValueKind::Conditions) {
+                EXPECT_TRUE(views.Views().Current->ShownText(row.Control).has_value())
+                    << row.Control;
+            }
+    }
 }
 
 } // namespace
