@@ -45,7 +45,7 @@ const CommandSpec Commands[] = {
      "считать и напечатать калибровочные параметры"},
     {"write-calibration", Command::WriteCalibration, Operands::Assignments, "ИМЯ=ЗНАЧЕНИЕ...",
      "изменить калибровочные параметры (остальные остаются как в приборе)"},
-    {"write-setup", Command::WriteSetup, Operands::None, "--from ФАЙЛ.arch",
+    {"write-setup", Command::WriteSetup, Operands::None, "--from ФАЙЛ.arch [--force]",
      "записать в прибор настроечные параметры из файла архива (заводской номер и сетевой "
      "адрес прибора не меняются)"},
     {"dump", Command::Dump, Operands::ArchiveFile, "ФАЙЛ.arch [--json]",
@@ -185,6 +185,12 @@ const OptionSpec Options[] = {
      "со строками калибровки на листе настроечных параметров, как при вкладке «Калибровка»",
      [](CommandLine& l, const std::string&) {
          l.withCalibration = true;
+         return std::string();
+     }},
+    {"--force", nullptr, Bit(Command::WriteSetup),
+     "записать и значения вне списков и диапазонов настроечных параметров",
+     [](CommandLine& l, const std::string&) {
+         l.force = true;
          return std::string();
      }},
     {"--json", nullptr, Bit(Command::Dump), "вывести в формате JSON",
@@ -344,6 +350,11 @@ ParseResult ParseCommandLine(std::span<const std::string> args) {
             result.error.clear();
             return result;
         }
+        if (!operandsOnly && word == "--version") {
+            line.version = true;
+            result.error.clear();
+            return result;
+        }
         if (!result.error.empty())
             continue; // keep looking for --help, which wins over an error
         if (!operandsOnly && word == "--" && command) {
@@ -452,6 +463,7 @@ std::string HelpText(Command command) {
         }
         text += "\nОбщие ключи:\n";
         optionLines(0, true);
+        text += "  --version             версия программы\n";
         text += std::string("\nКлючи связи (для команд, работающих с прибором) заменяют "
                             "сохранённые настройки\nсоединения только на этот запуск:\n");
         for (const char* name : {"--port", "--address", "--modem", "--phone", "--config"}) {

@@ -63,6 +63,7 @@ struct CommandLine {
     const Edition* edition = &EditionV3;
     Command command = Command::None;
     bool help = false;
+    bool version = false; // --version: print the program's version and stop
     ConnectionOverride connection;
     // The folder of the settings store; the user's store when absent.
     std::optional<std::filesystem::path> configDir;
@@ -72,6 +73,7 @@ struct CommandLine {
     bool yes = false;
     std::vector<CalibrationAssignment> calibration;
     std::filesystem::path from; // write-setup
+    bool force = false;         // write-setup: values no view could make go as they are
     std::filesystem::path file; // dump, export
     bool json = false;
     bool withCalibration = false; // export: as with the calibration tab

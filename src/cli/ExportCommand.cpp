@@ -5,6 +5,7 @@
 #include "export/ExcelExport.h"
 #include "export/ReportViewSources.h"
 #include "export/XlsxFile.h"
+#include "persistence/WritableFile.h"
 
 #include <chrono>
 
@@ -12,6 +13,10 @@ namespace cli {
 
 int RunExport(const CommandLine& line, CliIo& io) {
     const Edition& edition = *line.edition;
+    if (const std::string problem = persistence::WritableFileProblem(line.output); !problem.empty()) {
+        io.err << ProgramName << ": " << problem << '\n';
+        return ExitFailed;
+    }
     DeviceReading reading;
     if (const int status = LoadArchive(line.file, edition, reading, io); status != ExitDone)
         return status;

@@ -1,6 +1,8 @@
 #include "export/XlsxFile.h"
 
 #include "export/ExcelExport.h"
+#include "persistence/ArchiveFileError.h"
+#include "persistence/WritableFile.h"
 
 #include <xlsxwriter.h>
 
@@ -306,9 +308,10 @@ fs::path ResolveTarget(const fs::path& target) {
         if (ec)
             resolved = target;
     }
-    struct stat st {};
-    if (::stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw std::runtime_error("«" + target.string() + "» не обычный файл: отчёт не записан");
+    if (const int error = persistence::ReplaceableFileError(resolved))
+        throw std::runtime_error(std::string(persistence::ArchiveFaultText(
+                                     persistence::ArchiveFault::CreateFailed)) +
+                                 " «" + target.string() + "»: " + persistence::FileSystemErrorText(error));
     return resolved;
 }
 

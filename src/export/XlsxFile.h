@@ -21,7 +21,8 @@ namespace spreadsheet {
 // replaces the target only when complete, so a failure (or a row source
 // raising TExportCancelled) leaves any earlier file as it was. A target
 // that exists and is not a regular file (a folder, a device, a pipe) is
-// refused; a symbolic link is written through. Throws std::runtime_error
+// refused (the program's one rule for the files it writes); a symbolic
+// link is written through. Throws std::runtime_error
 // naming the reason; TExportCancelled passes through.
 void WriteXlsxFile(TWorkbook& workbook, const std::filesystem::path& target);
 

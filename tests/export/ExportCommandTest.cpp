@@ -97,7 +97,7 @@ TEST_F(ExportCommandTest, ATargetThatIsNoRegularFileIsRefused) {
     std::filesystem::create_directory(report);
     const auto outcome = RunTool({"export", ArchiveFile(EditionV3), "-o", report});
     EXPECT_EQ(outcome.Status, 1);
-    EXPECT_NE(outcome.Err.find("не обычный файл"), std::string::npos) << outcome.Err;
+    EXPECT_NE(outcome.Err.find("Не удалось создать файл"), std::string::npos) << outcome.Err;
     EXPECT_TRUE(std::filesystem::is_directory(report));
 }
 

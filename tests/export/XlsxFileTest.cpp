@@ -162,7 +162,7 @@ TEST_F(XlsxFileTest, ATargetThatIsNoRegularFileIsRefused) {
         FAIL() << "no error";
     } catch (const TExcelError& e) {
         EXPECT_STREQ(e.what(), "Ошибка свойства Visible");
-        EXPECT_NE(e.Detail().find("не обычный файл"), std::string::npos) << e.Detail();
+        EXPECT_NE(e.Detail().find("Не удалось создать файл"), std::string::npos) << e.Detail();
     }
     EXPECT_TRUE(std::filesystem::is_directory(file));
 

@@ -155,6 +155,11 @@ void TSetupParamsFrame::PlaceControls() {
         columns[control.Page] =
             std::max<int>(columns[control.Page], control.Column + std::max<int>(control.Span, 1));
     }
+    // Tab follows the control table: the main column, the limits beside it,
+    // then the pages in order.
+    for (std::size_t i = 1; i < Controls.size(); ++i) {
+        QWidget::setTabOrder(Controls[i - 1], Controls[i]);
+    }
     if (PageControl) {
         main->addWidget(PageControl, 0, 2, std::max(firstRowBelowPages, 1), 2,
                         Qt::AlignTop | Qt::AlignLeft);
