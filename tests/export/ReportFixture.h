@@ -4,6 +4,7 @@
 #include "device/JournalRecord.h"
 #include "device/Rx58Valve.h"
 #include "export/ExcelReport.h"
+#include "support/JournalFixture.h"
 
 #include <map>
 #include <set>
@@ -73,18 +74,10 @@ inline RX58Valve SmallDataSet(const Edition& edition) {
     data.DayArchive = {device::MakeFullArchiveRecord(edition, RecordValues(0, true)), erasedFull(),
                        device::MakeFullArchiveRecord(edition, RecordValues(1, true))};
     data.MonthArchive = data.DayArchive;
-    device::JournalEntry entry;
-    entry.Year = 24;
-    entry.Month = 3;
-    entry.Day = 5;
-    entry.Hour = 10;
-    entry.Code = 1;
-    entry.Type = device::jvU16;
-    entry.OldValue = device::EncodeJournalValue(device::jvU16, 5);
-    entry.NewValue = device::EncodeJournalValue(device::jvU16, 7);
+    const JournalStruct entry = support::JournalRecordAt(1, device::jvU16, 5, 7);
     JournalStruct erased(16);
     std::fill_n(erased.data(), 16, 0xFF);
-    data.Journal = {device::MakeJournalRecord(entry), erased, device::MakeJournalRecord(entry)};
+    data.Journal = {entry, erased, entry};
     return data;
 }
 

@@ -283,7 +283,7 @@ TEST_P(ReportTest, JournalSheetHoldsTheDecodersFourTexts) {
             EXPECT_EQ(Cell(s, r + 2, c)["h"], "center");
         }
     }
-    EXPECT_EQ(Cell(s, 2, 1)["v"], "05/03/24 10:00:00");
+    EXPECT_EQ(Cell(s, 2, 1)["v"], "05/03/24 13:45:07");
     EXPECT_EQ(Cell(s, 3, 1)["v"], "Стертая страница");
     EXPECT_EQ(Cell(s, 5, 1)["v"], nullptr);
     EXPECT_EQ(Cell(s, 5, 4)["h"], "center");
