@@ -8,6 +8,7 @@
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/RX58ServiceTask.h"
+#include "ui/dialogs/SettingsStoreWarning.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
 #include "ui/main/EditionTexts.h"
@@ -65,6 +66,9 @@ TMainForm::TMainForm(const Edition& edition, Options options, QWidget* parent)
         MadeTapi = TapiVault().Make(
             [this] { return MakeProgramTapi(*Queue, Settings.Store); });
     FormCreate();
+    // A damaged settings file found while the window was made is told of
+    // once the window shows.
+    QTimer::singleShot(0, this, [this] { ui::WarnKeptAsideStores(this); });
 }
 
 TMainForm::~TMainForm() {
@@ -304,6 +308,8 @@ void TMainForm::TaskEnded(RX58Task& task, tasks::TaskOutcome outcome) {
         CalibrationFrame->ShowCalibration(CalibrationData);
     // The result or error text stays in the status bar.
     FinishTask(true, false);
+    // The task loaded the settings: a damaged file it found is told of.
+    QTimer::singleShot(0, this, [this] { ui::WarnKeptAsideStores(this); });
 }
 
 void TMainForm::ShowViewData() {
@@ -335,7 +341,9 @@ void TMainForm::ReadAllDataActionExecute() {
     if (!Action("ReadAllDataAction")->isEnabled())
         return;
     TReadParamsSetupDialog dialog(Settings.Store, UnstoredReadSettings, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    ui::WarnKeptAsideStores(this);
+    if (answer != QDialog::Accepted)
         return;
     if (dialog.Stored())
         UnstoredReadSettings.reset();
@@ -400,7 +408,9 @@ void TMainForm::ChanelTypeActionExecute() {
     TChanelSetup::Sources sources{Settings.Store, UnstoredChanelSetup, ComPortList().Names(),
                                   ModemLineNames()};
     TChanelSetup dialog(std::move(sources), this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    ui::WarnKeptAsideStores(this);
+    if (answer != QDialog::Accepted)
         return;
     if (dialog.Stored())
         UnstoredChanelSetup.reset();
