@@ -10,6 +10,7 @@
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "device/Rx58core.h"
+#include "ui/views/ArchiveTableModel.h"
 #include "ui/views/TArchiveFrame.h"
 
 #include <QAbstractTableModel>
@@ -100,6 +101,8 @@ void BM_ShowHourlyToFirstPaint(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["records"] = static_cast<double>(list.size());
+    state.counters["rows_decoded"] =
+        static_cast<double>(shown.Frame.Model()->Rows().RowsDecoded());
     // The fastest wall time seen: the one least delayed by other processes.
     state.counters["fastest_ms"] = fastest * 1000;
 }
