@@ -51,6 +51,9 @@ const CommandSpec Commands[] = {
      "адрес прибора не меняются)"},
     {"dump", Command::Dump, Operands::ArchiveFile, "ФАЙЛ.arch [--json]",
      "показать всё содержимое файла архива (текстом или JSON)"},
+    {"export", Command::Export, Operands::ArchiveFile, "ФАЙЛ.arch -o ОТЧЁТ.xlsx [--calibration]",
+     "построить отчёт Excel (.xlsx) из файла архива, как окно по «Экспорт в Excel» после "
+     "открытия этого файла"},
     {"demo", Command::Demo, Operands::None, "[-o ПАПКА]",
      "запустить встроенный симулятор прибора, считать его, сохранить и показать архив"},
 };
@@ -153,6 +156,11 @@ const OptionSpec Options[] = {
          l.output = v;
          return NonEmpty("имя файла", v);
      }},
+    {"-o", "ОТЧЁТ", Bit(Command::Export), "файл отчёта (.xlsx)",
+     [](CommandLine& l, const std::string& v) {
+         l.output = v;
+         return NonEmpty("имя файла", v);
+     }},
     {"-o", "ПАПКА", Bit(Command::Demo), "папка для файла архива (иначе временная)",
      [](CommandLine& l, const std::string& v) {
          l.output = v;
@@ -191,6 +199,12 @@ const OptionSpec Options[] = {
      [](CommandLine& l, const std::string& v) {
          l.from = v;
          return NonEmpty("имя файла", v);
+     }},
+    {"--calibration", nullptr, Bit(Command::Export),
+     "со строками калибровки на листе настроечных параметров, как при вкладке «Калибровка»",
+     [](CommandLine& l, const std::string&) {
+         l.withCalibration = true;
+         return std::string();
      }},
     {"--force", nullptr, Bit(Command::WriteSetup),
      "записать и значения вне списков и диапазонов настроечных параметров",
@@ -299,6 +313,12 @@ std::string CheckComplete(const CommandLine& line) {
     case Command::Dump:
         if (line.file.empty())
             return "команде dump нужен файл архива";
+        break;
+    case Command::Export:
+        if (line.file.empty())
+            return "команде export нужен файл архива";
+        if (line.output.empty())
+            return "команде export нужен файл отчёта: -o ОТЧЁТ.xlsx";
         break;
     default:
         break;
