@@ -22,6 +22,7 @@ const CommandRunner Runners[] = {
     {Command::WriteSetup, RunWriteSetup},
     {Command::Dump, RunDump},
     {Command::Demo, RunDemo},
+    {Command::Route, RunRoute},
 };
 
 } // namespace
