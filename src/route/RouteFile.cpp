@@ -163,14 +163,14 @@ RouteSite Merge(const SiteFields& own, const SiteFields& defaults, const Place& 
     return site;
 }
 
-// "строка 3, столбец 14" of a byte offset.
+// "строке 3, столбце 14" of a byte offset (both counted from 1).
 std::string Position(std::string_view text, std::size_t byte) {
     byte = std::min(byte, text.size());
     const std::string_view before = text.substr(0, byte);
     const auto line = std::count(before.begin(), before.end(), '\n') + 1;
     const std::size_t lineStart = before.rfind('\n');
     const std::size_t column = byte - (lineStart == std::string_view::npos ? 0 : lineStart + 1);
-    return "строка " + std::to_string(line) + ", столбец " + std::to_string(column);
+    return "строке " + std::to_string(line) + ", столбце " + std::to_string(column + 1);
 }
 
 } // namespace
@@ -201,11 +201,15 @@ Route ParseRoute(std::string_view text) {
     Route route;
     std::set<std::string> names;
     for (std::size_t i = 0; i < sites->size(); ++i) {
+        const Json& item = (*sites)[i];
+        // A site is named by its name wherever it has one, by its number otherwise.
         Place place("участок №" + std::to_string(i + 1));
-        const SiteFields own = FieldsOf((*sites)[i], place, false);
+        if (const auto name = item.is_object() ? item.find("name") : item.end();
+            name != item.end() && name->is_string() && !name->get<std::string>().empty())
+            place.Rename("участок " + Quoted(name->get<std::string>()));
+        const SiteFields own = FieldsOf(item, place, false);
         if (!own.Name)
             place.Refuse("нет имени (\"name\")");
-        place.Rename("участок " + Quoted(*own.Name));
         CheckFolderName(*own.Name, place);
         if (!names.insert(*own.Name).second)
             place.Refuse("это имя уже есть в маршруте");
