@@ -7,7 +7,7 @@
 
 #include "BenchSupport.h"
 #include "MeteredRead.h"
-#include "channels/SerialActions.h"
+#include "channels/serial/SerialActions.h"
 #include "persistence/ReadSettings.h"
 #include "platform/EventLoop.h"
 #include "protocol/Modbus.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/ComPortQueueIDChanel.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
 #include "protocol/Crc16.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"

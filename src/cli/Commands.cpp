@@ -7,7 +7,7 @@
 #include "persistence/ArchiveFileWriter.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 
 #include <cstring>
 #include <system_error>

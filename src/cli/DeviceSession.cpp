@@ -1,6 +1,6 @@
 #include "cli/DeviceSession.h"
 
-#include "channels/Ttapi.h"
+#include "channels/modem/TTapi.h"
 #include "platform/Timer.h"
 
 namespace cli {

@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Progress.h"
 #include "platform/EventLoop.h"
-#include "tasks/Rx58Task.h"
+#include "tasks/RX58Task.h"
 #include "tasks/TaskContext.h"
 
 #include <functional>

@@ -70,8 +70,7 @@ bool ArchiveDecodeStruct::Decode(const std::uint8_t* record, std::size_t length,
     Differences.fill(0);
     Date = 0;
     const auto& table = *edition_->Cells;
-    if (record == nullptr || length < static_cast<std::size_t>(edition_->HourlyRecordBytes()) ||
-        !IsArchiveKind(kind))
+    if (!HasRecordShape(record, length, kind))
         return false;
 
     if (!device::TryEncodeDate(2000 + record[0], record[1], record[2], Date)) {
@@ -88,6 +87,17 @@ bool ArchiveDecodeStruct::Decode(const std::uint8_t* record, std::size_t length,
         FormatCell(table.Cells[static_cast<std::size_t>(i)], record, length, kind,
                    CellTexts[static_cast<std::size_t>(i)]);
     return true;
+}
+
+bool ArchiveDecodeStruct::HasRecordShape(const std::uint8_t* record, std::size_t length,
+                                         int kind) const {
+    return record != nullptr && length >= static_cast<std::size_t>(edition_->HourlyRecordBytes()) &&
+           IsArchiveKind(kind);
+}
+
+bool ArchiveDecodeStruct::Decodes(const std::uint8_t* record, std::size_t length, int kind) const {
+    return HasRecordShape(record, length, kind) &&
+           device::IsValidDate(2000 + record[0], record[1], record[2]);
 }
 
 bool ArchiveDecodeStruct::DecodeFull(const std::uint8_t* record, std::size_t length, int kind) {

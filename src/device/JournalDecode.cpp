@@ -100,6 +100,13 @@ bool JournalDecodeStruct::Decode(const JournalStruct& record) {
     return Decode(record.data(), record.size());
 }
 
+bool JournalDecodeStruct::Decodes(const std::uint8_t* r, std::size_t length) {
+    // A blank head never forms a valid date (month 0 or 255), so the
+    // refusal below comes down to the head alone.
+    return r != nullptr && length >= static_cast<std::size_t>(editions::JournalRecordBytes) &&
+           !IsBlankRecordHead(r);
+}
+
 bool JournalDecodeStruct::Decode(const std::uint8_t* r, std::size_t length) {
     DateTimeText.clear();
     ParamText.clear();

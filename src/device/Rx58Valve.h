@@ -1,7 +1,7 @@
 #pragma once
 
 #include "device/RawRecords.h"
-#include "device/Rx58Records.h"
+#include "editions/Rx58Records.h"
 
 #include <array>
 #include <cstdint>

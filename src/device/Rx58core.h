@@ -69,6 +69,10 @@ public:
     // Decode, and when it succeeds the totals cells and differences too.
     bool DecodeFull(const std::uint8_t* record, std::size_t length, int kind);
     bool DecodeFull(const FullArchiveStruct& record, int kind);
+    // Whether Decode (and DecodeFull) would accept the record, decided
+    // without making any text: a view can index a long list at once and
+    // decode only the rows it paints.
+    bool Decodes(const std::uint8_t* record, std::size_t length, int kind) const;
 
     int CellCount() const { return static_cast<int>(edition_->Cells->Cells.size()); }
     const Edition& GetEdition() const { return *edition_; }
@@ -78,6 +82,7 @@ public:
     void Row(int kind, std::vector<std::string>& row) const;
 
 private:
+    bool HasRecordShape(const std::uint8_t* record, std::size_t length, int kind) const;
     void FormatCell(const editions::ArchiveCell& cell, const std::uint8_t* record,
                     std::size_t length, int kind, std::string& out);
 
@@ -102,6 +107,8 @@ public:
     // unknown codes still decode.
     bool Decode(const std::uint8_t* record, std::size_t length);
     bool Decode(const JournalStruct& record);
+    // Whether Decode would accept the record, decided without making any text.
+    static bool Decodes(const std::uint8_t* record, std::size_t length);
 
     // The four texts in column order; `row` is resized and its strings reused.
     void Row(std::vector<std::string>& row) const;

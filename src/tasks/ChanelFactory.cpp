@@ -1,5 +1,5 @@
-#include "channels/ComPortQueueIDChanel.h"
-#include "channels/TapiQueueIDChanel.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
+#include "channels/modem/TTapiQueueIDChanel.h"
 #include "tasks/TaskContext.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tasks/ParamsReadTask.h"
+#include "tasks/RX58ParamsReadTask.h"
 
 // Keeps the current and setup parameters up to date: connects and checks the
 // identification once, then reads both images again and again with a pause

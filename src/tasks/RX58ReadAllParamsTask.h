@@ -1,7 +1,7 @@
 #pragma once
 
 #include "persistence/ReadSettings.h"
-#include "tasks/ParamsReadTask.h"
+#include "tasks/RX58ParamsReadTask.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/ChanelObject.h"
+#include "channels/core/TChanelObject.h"
 #include "editions/Edition.h"
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/ReadSettings.h"

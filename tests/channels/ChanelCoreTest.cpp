@@ -1,4 +1,4 @@
-#include "ChanelTestSupport.h"
+#include "support/ChanelEventLog.h"
 #include "ScriptedChanel.h"
 #include "platform/EventLoop.h"
 

@@ -1,8 +1,8 @@
-#include "channels/comprt/ComPort.h"
+#include "channels/serial/comprt/ComPort.h"
 
-#include "ChanelTestSupport.h"
-#include "FakeDevice.h"
-#include "channels/ChanelTexts.h"
+#include "support/ChanelEventLog.h"
+#include "support/PtyDevice.h"
+#include "channels/core/ChanelTexts.h"
 #include "platform/EventLoop.h"
 #include "platform/OsError.h"
 

@@ -1,6 +1,6 @@
-#include "channels/comprt/ComPortList.h"
-#include "channels/comprt/PortErrors.h"
-#include "channels/comprt/PortNames.h"
+#include "channels/serial/comprt/ComList.h"
+#include "channels/serial/comprt/PortErrors.h"
+#include "channels/serial/comprt/PortNames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/ChanelTexts.h"
-#include "channels/QueueIDThreadChanel.h"
+#include "channels/core/ChanelTexts.h"
+#include "channels/core/TQueueIDThreadChanel.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
-#include "ChanelTestSupport.h"
-#include "FakeDevice.h"
-#include "channels/ChanelTexts.h"
-#include "channels/ComPortQueueIDChanel.h"
+#include "support/ChanelEventLog.h"
+#include "support/PtyDevice.h"
+#include "channels/core/ChanelTexts.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
 #include "platform/EventLoop.h"
 #include "platform/OsError.h"
 

@@ -1,5 +1,5 @@
 #include "RunTool.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "cli/Cli.h"
 #include "cli/Progress.h"
 #include "device/ArchiveRecord.h"

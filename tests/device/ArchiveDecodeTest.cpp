@@ -1,4 +1,4 @@
-#include "DeviceTestUtil.h"
+#include "support/DeviceImages.h"
 #include "device/ArchiveRecord.h"
 #include "device/Rx58core.h"
 
@@ -135,8 +135,10 @@ TEST(ArchiveDecode, InvalidDatesRefuseWithOnlyTheDateCell) {
         for (const auto& c : cases) {
             auto r = Record(*e, 0x12);
             ASSERT_TRUE(decoder.DecodeFull(r, device::akDaily));
+            EXPECT_TRUE(decoder.Decodes(r.data(), r.size(), device::akDaily));
             std::memcpy(r.data(), c.head, 4);
             EXPECT_FALSE(decoder.DecodeFull(r, device::akDaily)) << c.text;
+            EXPECT_FALSE(decoder.Decodes(r.data(), r.size(), device::akDaily)) << c.text;
             EXPECT_EQ(decoder.CellTexts[0], c.text);
             for (int i = 1; i < decoder.CellCount(); ++i)
                 EXPECT_EQ(decoder.CellTexts[static_cast<std::size_t>(i)], "")
@@ -144,6 +146,8 @@ TEST(ArchiveDecode, InvalidDatesRefuseWithOnlyTheDateCell) {
         }
         EXPECT_FALSE(decoder.Decode(Record(*e, 0).data(), 20, device::akHourly)) << "too short";
         EXPECT_FALSE(decoder.Decode(Record(*e, 0), device::akJournal)) << "not an archive kind";
+        EXPECT_FALSE(decoder.Decodes(Record(*e, 0).data(), 20, device::akHourly));
+        EXPECT_FALSE(decoder.Decodes(Record(*e, 0).data(), 252, device::akJournal));
     }
 }
 

@@ -1,6 +1,7 @@
-#include "DeviceTestUtil.h"
+#include "support/DeviceImages.h"
 #include "device/JournalRecord.h"
 #include "device/Rx58core.h"
+#include "support/JournalFixture.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -14,18 +15,7 @@ namespace {
 
 JournalEntry Entry(unsigned code, int type, device::JournalValueBytes oldValue,
                    device::JournalValueBytes newValue) {
-    JournalEntry e;
-    e.Year = 24;
-    e.Month = 3;
-    e.Day = 5;
-    e.Hour = 13;
-    e.Minute = 45;
-    e.Second = 7;
-    e.Code = static_cast<std::uint16_t>(code);
-    e.Type = static_cast<std::uint8_t>(type);
-    e.OldValue = oldValue;
-    e.NewValue = newValue;
-    return e;
+    return support::JournalEntryAt(code, type, oldValue, newValue);
 }
 
 device::JournalValueBytes V(int type, double value) {
@@ -227,6 +217,10 @@ TEST(JournalDecode, BadDatesAndRefusedRecords) {
         EXPECT_EQ(d.DateTimeText, "Некоректное время");
 
         EXPECT_FALSE(d.Decode(erased, 15)) << "too short";
+        EXPECT_FALSE(JournalDecodeStruct::Decodes(erased, 16));
+        EXPECT_FALSE(JournalDecodeStruct::Decodes(skipped, 16));
+        EXPECT_TRUE(JournalDecodeStruct::Decodes(device::MakeJournalRecord(bad).data(), 16));
+        EXPECT_FALSE(JournalDecodeStruct::Decodes(device::MakeJournalRecord(bad).data(), 15));
 
         ASSERT_TRUE(d.Decode(device::MakeJournalRecord(Entry(21, jvU8, V(jvU8, 0), V(jvU8, 2)))));
         double date, time;

@@ -1,4 +1,4 @@
-#include "DeviceTestUtil.h"
+#include "support/DeviceImages.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
 #include "device/Rx58Valve.h"

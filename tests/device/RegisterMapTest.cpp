@@ -1,4 +1,4 @@
-#include "DeviceTestUtil.h"
+#include "support/DeviceImages.h"
 #include "device/Rx58datatypes.h"
 
 #include <gtest/gtest.h>

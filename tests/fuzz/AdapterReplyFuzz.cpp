@@ -1,7 +1,7 @@
 #include "ScriptedSocket.h"
-#include "channels/ChanelTypes.h"
-#include "channels/MoxaActions.h"
-#include "channels/SocketLibrary.h"
+#include "channels/core/ChanelTypes.h"
+#include "channels/network/MoxaActions.h"
+#include "channels/network/SocketLibrary.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
-#include "channels/AtResultCode.h"
-#include "channels/AtTerminal.h"
+#include "channels/modem/DialOutcome.h"
+#include "channels/modem/AtTerminal.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "TaskDrive.h"
-#include "channels/RelayQuery.h"
+#include "channels/network/RelayQuery.h"
 #include "device/Rx58core.h"
 #include "persistence/ArchiveFileSamples.h"
 #include "persistence/ArchiveFileWriter.h"

@@ -1,5 +1,5 @@
 #include "ScriptedSocket.h"
-#include "channels/RelayQuery.h"
+#include "channels/network/RelayQuery.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FuzzInput.h"
-#include "channels/SocketCore.h"
+#include "channels/network/SocketCore.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,10 +2,10 @@
 
 #include "FuzzInput.h"
 #include "platform/EventLoop.h"
-#include "tasks/FakeDevice.h"
+#include "support/ScriptedCalculator.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 
 #include <cstdlib>
 #include <deque>

@@ -1,5 +1,5 @@
-#include "channels/AtDialString.h"
-#include "channels/TtapiTexts.h"
+#include "channels/modem/DialString.h"
+#include "channels/modem/TtapiTexts.h"
 
 #include <gtest/gtest.h>
 #include <string>

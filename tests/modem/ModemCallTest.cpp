@@ -1,7 +1,7 @@
-#include "ChanelTestSupport.h"
-#include "ModemTestSupport.h"
-#include "channels/Ttapi.h"
-#include "channels/TtapiTexts.h"
+#include "support/ChanelEventLog.h"
+#include "support/SimulatedModem.h"
+#include "channels/modem/TTapi.h"
+#include "channels/modem/TtapiTexts.h"
 #include "persistence/StoredValues.h"
 #include "platform/EventLoop.h"
 

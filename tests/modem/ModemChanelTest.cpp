@@ -1,7 +1,7 @@
-#include "ChanelTestSupport.h"
-#include "ModemTestSupport.h"
-#include "channels/TapiQueueIDChanel.h"
-#include "channels/TtapiTexts.h"
+#include "support/ChanelEventLog.h"
+#include "support/SimulatedModem.h"
+#include "channels/modem/TTapiQueueIDChanel.h"
+#include "channels/modem/TtapiTexts.h"
 #include "platform/CancelToken.h"
 #include "platform/EventLoop.h"
 

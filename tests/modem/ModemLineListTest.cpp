@@ -1,4 +1,4 @@
-#include "channels/ModemLineList.h"
+#include "channels/modem/ModemLineList.h"
 
 #include "persistence/StoredValues.h"
 

@@ -1,6 +1,6 @@
-#include "channels/AtResultCode.h"
-#include "channels/TtapiCallState.h"
-#include "channels/TtapiTexts.h"
+#include "channels/modem/DialOutcome.h"
+#include "channels/modem/CallState.h"
+#include "channels/modem/TtapiTexts.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "channels/MoxaQueueIDChanel.h"
+#include "channels/network/TMoxaQueueIDChanel.h"
 #include "network/FakeAdapter.h"
-#include "persistence/TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
 #include "tasks/RX58ReadAllParamsTask.h"

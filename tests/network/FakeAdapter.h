@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/MoxaRequest.h"
+#include "channels/network/MoxaRequest.h"
 #include "network/LoopbackServer.h"
 
 #include <functional>

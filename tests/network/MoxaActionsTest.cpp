@@ -1,6 +1,6 @@
-#include "channels/MoxaActions.h"
+#include "channels/network/MoxaActions.h"
 
-#include "channels/SocketLibrary.h"
+#include "channels/network/SocketLibrary.h"
 #include "network/FakeAdapter.h"
 
 #include <gtest/gtest.h>

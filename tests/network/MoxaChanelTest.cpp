@@ -1,6 +1,6 @@
-#include "channels/ChanelTexts.h"
-#include "channels/MoxaQueueIDChanel.h"
-#include "channels/SocketLibrary.h"
+#include "channels/core/ChanelTexts.h"
+#include "channels/network/TMoxaQueueIDChanel.h"
+#include "channels/network/SocketLibrary.h"
 #include "network/FakeAdapter.h"
 #include "platform/EventLoop.h"
 

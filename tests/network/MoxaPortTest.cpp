@@ -1,6 +1,6 @@
-#include "channels/Moxaport.h"
+#include "channels/network/TMoxaPort.h"
 
-#include "channels/SocketLibrary.h"
+#include "channels/network/SocketLibrary.h"
 #include "network/FakeAdapter.h"
 
 #include <cerrno>

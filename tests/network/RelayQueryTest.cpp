@@ -1,4 +1,4 @@
-#include "channels/RelayQuery.h"
+#include "channels/network/RelayQuery.h"
 
 #include "network/LoopbackServer.h"
 

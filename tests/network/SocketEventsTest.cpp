@@ -1,4 +1,4 @@
-#include "channels/SocketCore.h"
+#include "channels/network/SocketCore.h"
 #include "network/LoopbackServer.h"
 #include "platform/EventLoop.h"
 

@@ -1,7 +1,7 @@
 // Its own test program: it counts every allocation of the process.
 
 #include "ArchiveFileSamples.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
 

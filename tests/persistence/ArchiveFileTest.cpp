@@ -2,7 +2,7 @@
 #include "ChildProcess.h"
 #include "FileSizeLimit.h"
 #include "SmallFileSystem.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileHeader.h"
 #include "persistence/ArchiveFileName.h"

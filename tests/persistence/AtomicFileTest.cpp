@@ -1,7 +1,7 @@
 #include "persistence/AtomicFile.h"
 
 #include "FileSizeLimit.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "persistence/SettingsStore.h"
 
 #include "ChildProcess.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/RegistryText.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "ChildProcess.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"

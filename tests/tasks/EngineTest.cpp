@@ -1,6 +1,6 @@
 #include "TaskFixture.h"
 #include "tasks/RX58MonitoringTask.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskTexts.h"
 
 namespace tasks::testing {

@@ -1,4 +1,4 @@
-#include "FakeDevice.h"
+#include "support/ScriptedCalculator.h"
 #include "TaskFixture.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/TaskTexts.h"

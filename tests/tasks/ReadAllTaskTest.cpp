@@ -1,4 +1,4 @@
-#include "FakeDevice.h"
+#include "support/ScriptedCalculator.h"
 #include "TaskFixture.h"
 #include "editions/TaskPlan.h"
 #include "persistence/ReadSettings.h"

@@ -1,7 +1,7 @@
-#include "FakeDevice.h"
+#include "support/ScriptedCalculator.h"
 #include "TaskFixture.h"
 #include "editions/TaskPlan.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskTexts.h"
 
 #include <memory>

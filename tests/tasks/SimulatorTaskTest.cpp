@@ -1,13 +1,13 @@
-#include "channels/ChanelTestSupport.h"
+#include "support/ChanelEventLog.h"
 #include "device/ArchiveRecord.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ReadSettings.h"
-#include "persistence/TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
-#include "tasks/ServiceTasks.h"
+#include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskTexts.h"
 
 #include <atomic>

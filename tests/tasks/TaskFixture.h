@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeChanel.h"
-#include "persistence/TempFolder.h"
+#include "support/FakeChanel.h"
+#include "support/TempFolder.h"
 #include "platform/EventLoop.h"
-#include "tasks/Rx58Task.h"
+#include "tasks/RX58Task.h"
 
 #include <gtest/gtest.h>
 #include <memory>

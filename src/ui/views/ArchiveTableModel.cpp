@@ -1,0 +1,86 @@
+#include "ui/views/ArchiveTableModel.h"
+
+namespace ui {
+
+ArchiveTableModel::ArchiveTableModel(const Edition& edition, int kind, QObject* parent)
+    : QAbstractTableModel(parent), edition_(&edition), rows_(edition, kind) {
+    for (const char* caption : rows_.Captions())
+        captions_.push_back(QString::fromUtf8(caption));
+}
+
+void ArchiveTableModel::SetKind(int kind) {
+    beginResetModel();
+    rows_ = views::ArchiveRows(*edition_, kind);
+    captions_.clear();
+    for (const char* caption : rows_.Captions())
+        captions_.push_back(QString::fromUtf8(caption));
+    ForgetCache();
+    endResetModel();
+}
+
+template <class Fill>
+void ArchiveTableModel::Refill(Fill fill) {
+    beginResetModel();
+    fill();
+    ForgetCache();
+    endResetModel();
+}
+
+void ArchiveTableModel::ForgetCache() {
+    for (CachedRow& cached : cache_)
+        cached.Row = -1;
+}
+
+void ArchiveTableModel::ShowHourArchive(const RX58Archive& list) {
+    Refill([&] { rows_.ShowHourArchive(list); });
+}
+
+void ArchiveTableModel::ShowFullArchive(const RX58FullArchive& list, int kind) {
+    Refill([&] { rows_.ShowFullArchive(list, kind); });
+}
+
+void ArchiveTableModel::ShowJournal(const RX58Journal& list) {
+    Refill([&] { rows_.ShowJournal(list); });
+}
+
+const std::vector<QString>& ArchiveTableModel::RowTexts(int row) const {
+    CachedRow& cached = cache_[static_cast<std::size_t>(row) % CacheRows];
+    if (cached.Row != row) {
+        rows_.RowTexts(static_cast<std::size_t>(row), scratch_);
+        cached.Texts.resize(scratch_.size());
+        for (std::size_t i = 0; i < scratch_.size(); ++i)
+            cached.Texts[i] = QString::fromUtf8(scratch_[i].data(),
+                                                static_cast<qsizetype>(scratch_[i].size()));
+        cached.Row = row;
+    }
+    return cached.Texts;
+}
+
+QString ArchiveTableModel::TabSeparated(std::span<const std::size_t> rows) const {
+    return QString::fromStdString(rows_.TabSeparated(rows));
+}
+
+int ArchiveTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.RowCount());
+}
+
+int ArchiveTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_.ColumnCount();
+}
+
+QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto& texts = RowTexts(index.row());
+    const auto column = static_cast<std::size_t>(index.column());
+    return column < texts.size() ? QVariant(texts[column]) : QVariant();
+}
+
+QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        static_cast<std::size_t>(section) >= captions_.size())
+        return {};
+    return captions_[static_cast<std::size_t>(section)];
+}
+
+} // namespace ui

@@ -1,0 +1,113 @@
+#include "ui/views/TArchiveFrame.h"
+
+#include "ui/views/ArchiveTableModel.h"
+#include "ui/views/ArchiveTableView.h"
+#include "views/ArchiveColumns.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int NoKind = -1;
+// Rows beyond this many copied at once show a busy cursor.
+constexpr std::size_t BusyCopyRows = 2000;
+} // namespace
+
+TArchiveFrame::TArchiveFrame(const Edition& edition, QWidget* parent)
+    : QWidget(parent), view_(new ui::ArchiveTableView(this)),
+      model_(new ui::ArchiveTableModel(edition, NoKind, this)) {
+    view_->setObjectName(QStringLiteral("ListView"));
+    view_->setModel(model_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    connect(view_, &ui::ArchiveTableView::CopyRequested, this, &TArchiveFrame::CopySelection);
+}
+
+QTableView* TArchiveFrame::ListView() const {
+    return view_;
+}
+
+int TArchiveFrame::GetArchiveKind() const {
+    return model_->Kind();
+}
+
+void TArchiveFrame::SetArchiveKind(int kind) {
+    model_->SetKind(kind);
+    FitColumns();
+}
+
+void TArchiveFrame::ShowHourArchive(const RX58Archive& list) {
+    model_->ShowHourArchive(list);
+    FitColumns();
+}
+
+void TArchiveFrame::ShowFullArchive(const RX58FullArchive& list, int kind) {
+    model_->ShowFullArchive(list, kind);
+    FitColumns();
+}
+
+void TArchiveFrame::ShowJournal(const RX58Journal& list) {
+    model_->ShowJournal(list);
+    FitColumns();
+}
+
+void TArchiveFrame::GetColumnWidths(std::vector<int>& widths) const {
+    const QHeaderView* header = view_->horizontalHeader();
+    widths.resize(static_cast<std::size_t>(model_->columnCount()));
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        widths[i] = header->sectionSize(static_cast<int>(i));
+}
+
+// Each column gets the larger of its caption and the widest text its
+// format can make (or, for unbounded values, the widest of the first and
+// last rows): no pass over the whole list, whatever its length.
+void TArchiveFrame::FitColumns() {
+    QHeaderView* header = view_->horizontalHeader();
+    const int columns = model_->columnCount();
+    const QFontMetrics metrics(view_->font());
+    // What a cell takes around its text: the item's text margins and the grid line.
+    const int textMargin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    const int cellExtra = 2 * textMargin + 1 + 4;
+
+    std::vector<int> widths(static_cast<std::size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        int width = header->sectionSizeHint(c);
+        for (const std::string& sample :
+             views::ColumnWidthSamples(model_->Rows().GetEdition(), model_->Kind(), c))
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(sample)) +
+                                        cellExtra);
+        widths[static_cast<std::size_t>(c)] = width;
+    }
+    for (std::size_t row : model_->WidthSampleRows()) {
+        const auto& texts = model_->RowTexts(static_cast<int>(row));
+        for (std::size_t c = 0; c < texts.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], metrics.horizontalAdvance(texts[c]) + cellExtra);
+    }
+    for (int c = 0; c < columns; ++c)
+        header->resizeSection(c, widths[static_cast<std::size_t>(c)]);
+}
+
+void TArchiveFrame::CopySelection() {
+    std::vector<std::size_t> rows;
+    for (const QItemSelectionRange& range : view_->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(static_cast<std::size_t>(r));
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const bool busy = rows.size() > BusyCopyRows;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::clipboard()->setText(model_->TabSeparated(rows));
+    if (busy)
+        QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,155 @@
+#include "ui/views/TCalibrationFrame.h"
+
+#include "views/CalibrationValues.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+// The frame is laid out on a grid of half rows, so that each column keeps
+// its own spacing (the pressure codes sit lower than the calibration
+// values they feed, the offsets stand in a column of their own) while the
+// layout still scales with the font. Each control spans two half rows.
+constexpr int CodeRows[views::AdcCodeCount] = {0, 2, 4, 6, 9, 11, 13, 15};
+constexpr int TransferRows[views::TransferButtonCount] = {0, 2, 5, 7, 9, 11, 15};
+constexpr int CalibrationRows[views::CalibrationEditCount] = {0, 2, 5, 7, 9, 11, 15, 17, 19, 21};
+constexpr int DeviceButtonRow = 24;
+constexpr int HalfRows = 27;
+
+enum Column { CodeColumn, CheckColumn, TransferColumn, CalibrationColumn, CaptionColumn, Columns };
+
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
+    auto* grid = new QGridLayout(this);
+    grid->setVerticalSpacing(0);
+    grid->setHorizontalSpacing(8);
+
+    const int editWidth = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 16;
+    const auto makeEdit = [&](const char* name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setMinimumWidth(editWidth);
+        return edit;
+    };
+
+    for (int i = 0; i < views::AdcCodeCount; ++i) {
+        codes_[static_cast<std::size_t>(i)] = makeEdit(views::AdcCodeNames[i]);
+        grid->addWidget(codes_[static_cast<std::size_t>(i)], CodeRows[i], CodeColumn, 2, 1);
+    }
+    for (int i = 0; i < views::TemperatureCodeCount; ++i) {
+        auto* box = new QCheckBox(QStringLiteral("Код t%1").arg(i + 1), this);
+        box->setObjectName(QStringLiteral("CheckBoxCode_t%1").arg(i + 1));
+        box->setChecked(true);
+        checks_[static_cast<std::size_t>(i)] = box;
+        grid->addWidget(box, CodeRows[i], CheckColumn, 2, 1);
+    }
+    for (int i = views::TemperatureCodeCount; i < views::AdcCodeCount; ++i) {
+        auto* label =
+            new QLabel(QStringLiteral("Код P%1").arg(i - views::TemperatureCodeCount + 1), this);
+        label->setBuddy(codes_[static_cast<std::size_t>(i)]);
+        grid->addWidget(label, CodeRows[i], CheckColumn, 2, 1);
+    }
+    for (int i = 0; i < views::TransferButtonCount; ++i) {
+        const views::TransferButton& spec = views::TransferButtons[i];
+        auto* button = new QPushButton(QString::fromLatin1(spec.Caption), this);
+        button->setObjectName(QString::fromLatin1(spec.Name));
+        button->setAutoDefault(false);
+        transfers_[static_cast<std::size_t>(i)] = button;
+        grid->addWidget(button, TransferRows[i], TransferColumn, 2, 1);
+        connect(button, &QPushButton::clicked, this, [this, i] { Transfer(i); });
+    }
+    for (int i = 0; i < views::CalibrationEditCount; ++i) {
+        const char* name = views::CalibrationEdits[i].Name;
+        calibration_[static_cast<std::size_t>(i)] = makeEdit(name);
+        grid->addWidget(calibration_[static_cast<std::size_t>(i)], CalibrationRows[i],
+                        CalibrationColumn, 2, 1);
+        auto* caption = new QLabel(QString::fromLatin1(name), this);
+        caption->setBuddy(calibration_[static_cast<std::size_t>(i)]);
+        grid->addWidget(caption, CalibrationRows[i], CaptionColumn, 2, 1);
+    }
+
+    read_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Считать"),
+                            this);
+    read_->setObjectName(QStringLiteral("GetCalibration"));
+    write_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Записать"),
+                             this);
+    write_->setObjectName(QStringLiteral("SetCalibration"));
+    for (QPushButton* button : {read_, write_}) {
+        button->setAutoDefault(false);
+        button->setMinimumHeight(button->sizeHint().height() * 35 / 25);
+    }
+    grid->addWidget(read_, DeviceButtonRow, TransferColumn, 3, 1);
+    grid->addWidget(write_, DeviceButtonRow, CalibrationColumn, 3, 1);
+    connect(read_, &QPushButton::clicked, this, &TCalibrationFrame::ReadCalibrationRequested);
+    connect(write_, &QPushButton::clicked, this, &TCalibrationFrame::WriteCalibrationRequested);
+
+    // Half rows keep their height when a column leaves them empty.
+    const int halfRow = (codes_[0]->sizeHint().height() + 6) / 2;
+    for (int r = 0; r < HalfRows; ++r)
+        grid->setRowMinimumHeight(r, halfRow);
+    grid->setRowStretch(HalfRows, 1);
+    grid->setColumnStretch(Columns, 1);
+
+    // Tab order: the codes, the check boxes, the transfer buttons, the
+    // values down to the first offset, the device buttons, the other offsets.
+    QList<QWidget*> order;
+    for (QLineEdit* edit : codes_)
+        order.push_back(edit);
+    for (QCheckBox* box : checks_)
+        order.push_back(box);
+    for (QPushButton* button : transfers_)
+        order.push_back(button);
+    for (int i = views::ceR100; i <= views::ceI_OFFSET_1; ++i)
+        order.push_back(calibration_[static_cast<std::size_t>(i)]);
+    order.push_back(read_);
+    order.push_back(write_);
+    for (int i = views::ceI_OFFSET_2; i < views::CalibrationEditCount; ++i)
+        order.push_back(calibration_[static_cast<std::size_t>(i)]);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TCalibrationFrame::ShowAdcCodes(const RX58CurrentParams& record) {
+    const views::AdcCodeTexts texts = views::ShowAdcCodes(record);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        codes_[i]->setText(Text(texts[i]));
+}
+
+void TCalibrationFrame::ShowCalibration(const RX58Calibration& record) {
+    const views::CalibrationTexts texts = views::ShowCalibration(record);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        calibration_[i]->setText(Text(texts[i]));
+}
+
+void TCalibrationFrame::ReadCalibration(RX58Calibration& record) const {
+    views::CalibrationTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = calibration_[i]->text().toStdString();
+    views::ReadCalibration(texts, record);
+}
+
+void TCalibrationFrame::Transfer(int button) {
+    views::AdcCodeTexts codes;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = codes_[i]->text().toStdString();
+    std::array<bool, views::TemperatureCodeCount> checked{};
+    for (std::size_t i = 0; i < checked.size(); ++i)
+        checked[i] = checks_[i]->isChecked();
+    views::CalibrationTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = calibration_[i]->text().toStdString();
+    views::ApplyTransfer(views::TransferButtons[button], codes, checked, texts);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (calibration_[i]->text().toStdString() != texts[i])
+            calibration_[i]->setText(Text(texts[i]));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "device/Rx58Valve.h"
+#include "device/Rx58core.h"
+#include "editions/Edition.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The rows of one archive or journal view: its own copy of the list it was
+// handed, which of the records the decoder accepts, and the texts of any
+// row made on demand. Handing it a list decodes nothing: only the rows that
+// are looked at are decoded, so a list of tens of thousands of records
+// shows at once. The decoder keeps nothing from one record to the next, so
+// a row decoded alone reads exactly as it would in a pass over the list.
+
+namespace views {
+
+class ArchiveRows {
+public:
+    ArchiveRows(const Edition& edition, int kind);
+
+    const Edition& GetEdition() const { return *edition_; }
+    int Kind() const { return kind_; }
+    const std::vector<const char*>& Captions() const { return captions_; }
+    int ColumnCount() const { return static_cast<int>(captions_.size()); }
+
+    // Each replaces the rows with the records of `list` that the decoder
+    // accepts, in list order: hourly records decoded as kind 0, daily and
+    // monthly records with the kind given (the view's own), journal records
+    // by the journal decoder. A list that does not fit the view's columns
+    // (a journal for an archive view, or the other way round) shows no rows.
+    void ShowHourArchive(const RX58Archive& list);
+    void ShowFullArchive(const RX58FullArchive& list, int kind);
+    void ShowJournal(const RX58Journal& list);
+    void Clear();
+
+    std::size_t RowCount() const { return rowCount_; }
+    // The position in the list of the record that row `row` shows.
+    std::size_t RecordOfRow(std::size_t row) const {
+        return rowRecords_.empty() ? row : rowRecords_[row];
+    }
+    // The texts of row `row` (< RowCount()) in column order; `texts` is
+    // resized and its strings reused.
+    void RowTexts(std::size_t row, std::vector<std::string>& texts);
+
+    // The rows a width estimate reads: the first and the last `perEnd`
+    // (the oldest and the newest records, which hold the smallest and the
+    // largest totals).
+    std::vector<std::size_t> WidthSampleRows(std::size_t perEnd = 32) const;
+
+    // The caption line and the given rows as lines of tab-separated texts,
+    // each line ending in a line feed.
+    std::string TabSeparated(std::span<const std::size_t> rows);
+
+private:
+    enum class Source { None, Hourly, Full, Journal };
+
+    template <class List, class Accepts>
+    void Index(const List& list, Accepts accepts);
+
+    const Edition* edition_;
+    int kind_;
+    std::vector<const char*> captions_;
+
+    Source source_ = Source::None;
+    int decodeKind_ = 0;
+    RX58Archive hourly_;
+    RX58FullArchive full_;
+    RX58Journal journal_;
+    std::size_t rowCount_ = 0;
+    // The record of each row; empty while every record of the list shows,
+    // as is usual, so the index costs nothing then.
+    std::vector<std::uint32_t> rowRecords_;
+
+    RX58_namespace::ArchiveDecodeStruct archiveDecoder_;
+    RX58_namespace::JournalDecodeStruct journalDecoder_;
+};
+
+} // namespace views
