@@ -1,6 +1,5 @@
 #include "RunTool.h"
-#include "TempFolder.h"
-#include "channels/ModemLineList.h"
+#include "channels/modem/ModemLineList.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
 #include "device/Rx58datatypes.h"
@@ -8,6 +7,7 @@
 #include "persistence/SettingsStore.h"
 #include "persistence/StoredValues.h"
 #include "rx58sim/Simulator.h"
+#include "support/TempFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -278,11 +278,16 @@ public:
             ::waitpid(Pid, nullptr, 0);
         }
     }
-    bool ErrorHas(const std::string& text, std::chrono::seconds limit) const {
+    // Whether the error stream comes to hold `text` after `after`.
+    bool ErrorHas(const std::string& after, const std::string& text,
+                  std::chrono::seconds limit) const {
         for (const auto end = std::chrono::steady_clock::now() + limit;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
-            if (ReadWholeFile(ErrFile).find(text) != std::string::npos)
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms)) {
+            const std::string err = ReadWholeFile(ErrFile);
+            const std::size_t mark = err.find(after);
+            if (mark != std::string::npos && err.find(text, mark) != std::string::npos)
                 return true;
+        }
         return false;
     }
     // The exit status, or -1 when it did not end in time (then killed).
@@ -314,8 +319,8 @@ TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
            {"Третий", 3, 33, Small(4, 3, 2, 5)}});
 
     Program route(Words({}), folder / "stdout", folder / "stderr");
-    ASSERT_TRUE(route.ErrorHas("участок «Второй»", 60s)) << ReadWholeFile(folder / "stderr");
-    ASSERT_TRUE(route.ErrorHas("Чтение часового архива", 60s)) << ReadWholeFile(folder / "stderr");
+    ASSERT_TRUE(route.ErrorHas("участок «Второй»", "Чтение часового архива", 60s))
+        << ReadWholeFile(folder / "stderr");
     ASSERT_EQ(::kill(route.Pid, SIGINT), 0);
     EXPECT_EQ(route.Wait(30s), 130) << ReadWholeFile(folder / "stderr");
 
@@ -329,6 +334,9 @@ TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
     EXPECT_EQ(second["error"], "чтение прервано");
     EXPECT_TRUE(second["file"].is_null());
     EXPECT_FALSE(fs::exists(output / "Второй"));
+    // What it had read when stopped: the daily archive comes before the hourly.
+    EXPECT_EQ(second["records"]["daily"], 5);
+    EXPECT_LT(second["records"]["hourly"].get<int>(), 600);
     EXPECT_GT(second["seconds"].get<double>(), 0);
     const Json& third = summary["sites"][2];
     EXPECT_EQ(third["ok"], false);
