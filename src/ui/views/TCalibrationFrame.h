@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/Rx58Records.h"
+#include "editions/Rx58Records.h"
 
 #include <QWidget>
 
