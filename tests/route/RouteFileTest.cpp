@@ -2,6 +2,7 @@
 #include "route/RouteQueue.h"
 #include "route/RouteSummary.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,20 @@ TEST(RouteFile, DefaultsFillEverySiteKeyTheSiteLeavesOut) {
     const route::Route bare = ParseRoute(R"({"sites": [{"name": "A", "port": "/dev/pts/4"}]})");
     EXPECT_EQ(bare.Sites[0].Address, 0);
     EXPECT_EQ(bare.Sites[0].Archives, ArchiveChoice{}) << "every archive by default";
+}
+
+TEST(RouteFile, TheExampleRouteIsAGoodRoute) {
+    const char* source = std::getenv("RX58_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const route::Route r =
+        route::LoadRouteFile(std::filesystem::path(source) / "examples" / "district.route");
+    ASSERT_EQ(r.Sites.size(), 5u);
+    EXPECT_EQ(r.Sites[0].Modem, "Модем 1");
+    EXPECT_EQ(r.Sites[2].Link, SiteLink::Port);
+    EXPECT_EQ(r.Sites[4].Modem, "Модем 2");
+
+    EXPECT_THROW(route::LoadRouteFile(std::filesystem::path(source) / "no-such.route"),
+                 RouteError);
 }
 
 TEST(RouteFile, AMistakeIsRefusedWithTheSiteAndTheReason) {
