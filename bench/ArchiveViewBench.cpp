@@ -1,0 +1,205 @@
+// Archive view: handing 65 535 hourly records to the hourly view until its
+// first frame is painted; the memory the view adds per record beyond the
+// records themselves; scrolling one page down until the page is painted.
+//
+//     build/default/bench/rx58_bench_archive_view [--smoke]
+//
+// Runs on the offscreen platform (no display needed); the view is 813 x 586
+// pixels as on the main window's tab.
+
+#include "BenchData.h"
+#include "BenchSupport.h"
+#include "device/Rx58core.h"
+#include "ui/views/TArchiveFrame.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTableView>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t Hours = 65535;
+
+const Edition& EditionOf(const benchmark::State& state) {
+    return state.range(0) == 2 ? EditionV2 : EditionV3;
+}
+
+const RX58Archive& HourList(const Edition& edition) {
+    static const RX58Archive v3 = bench::DeviceData(EditionV3, Hours, 2, 2, 2).HourArchive;
+    static const RX58Archive v2 = bench::DeviceData(EditionV2, Hours, 2, 2, 2).HourArchive;
+    return edition.ProtocolVersion == 2 ? v2 : v3;
+}
+
+// Notes each paint of the table's viewport.
+class PaintWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+    long Paints = 0;
+};
+
+// Runs the event loop until the viewport has been painted once more (a
+// paint is delivered and finished inside one processEvents call).
+void WaitForPaint(PaintWatcher& watcher) {
+    const long before = watcher.Paints;
+    for (int i = 0; i < 100000 && watcher.Paints == before; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (watcher.Paints == before)
+        std::fprintf(stderr, "the view was never painted\n");
+}
+
+// An hourly view on the screen, as on the main window's tab.
+struct ShownFrame {
+    explicit ShownFrame(const Edition& edition) : Frame(edition) {
+        Frame.SetArchiveKind(device::akHourly);
+        Frame.resize(813, 586);
+        Frame.ListView()->viewport()->installEventFilter(&Watcher);
+        Frame.show();
+        for (int i = 0; i < 1000 && !(Frame.windowHandle() && Frame.windowHandle()->isExposed());
+             ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    TArchiveFrame Frame;
+    PaintWatcher Watcher;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// From the call that hands the list over to the end of the first paint.
+void BM_ShowHourlyToFirstPaint(benchmark::State& state) {
+    const Edition& edition = EditionOf(state);
+    const RX58Archive& list = HourList(edition);
+    ShownFrame shown(edition);
+    for (auto _ : state) {
+        shown.Frame.ShowHourArchive({});
+        WaitForPaint(shown.Watcher);
+        const auto start = Clock::now();
+        shown.Frame.ShowHourArchive(list);
+        WaitForPaint(shown.Watcher);
+        state.SetIterationTime(Seconds(start));
+    }
+    state.counters["records"] = static_cast<double>(list.size());
+}
+BENCHMARK(BM_ShowHourlyToFirstPaint)
+    ->ArgName("edition")
+    ->Arg(3)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One page down (the scroll bar's page step), until the new page is painted;
+// every page holds rows not decoded before.
+void BM_ScrollOnePage(benchmark::State& state) {
+    const Edition& edition = EditionOf(state);
+    ShownFrame shown(edition);
+    shown.Frame.ShowHourArchive(HourList(edition));
+    WaitForPaint(shown.Watcher);
+    QScrollBar* bar = shown.Frame.ListView()->verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar->value() + bar->pageStep();
+        const auto start = Clock::now();
+        bar->setValue(next > bar->maximum() ? 0 : next);
+        WaitForPaint(shown.Watcher);
+        state.SetIterationTime(Seconds(start));
+    }
+    state.counters["rows_per_page"] = static_cast<double>(bar->pageStep());
+}
+BENCHMARK(BM_ScrollOnePage)
+    ->ArgName("edition")
+    ->Arg(3)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap the view holds after showing and painting `count` records.
+std::size_t ViewHeap(const RX58Archive& list, bool refuseSome) {
+    RX58Archive shown(list.begin(), list.end());
+    if (refuseSome) // every tenth record erased: the view keeps a row index
+        for (std::size_t i = 5; i < shown.size(); i += 10)
+            std::fill_n(shown[i].data(), 4, std::uint8_t{0xFF});
+    ShownFrame frame(EditionV3);
+    malloc_trim(0);
+    const std::size_t before = HeapInUse();
+    frame.Frame.ShowHourArchive(shown);
+    WaitForPaint(frame.Watcher);
+    return HeapInUse() - before;
+}
+
+// The same for a bare table of as many empty rows: what the table itself
+// keeps per row (its row header's bookkeeping), whatever its model.
+class EmptyRows : public QAbstractTableModel {
+public:
+    explicit EmptyRows(int rows) : rows_(rows) {}
+    int rowCount(const QModelIndex&) const override { return rows_; }
+    int columnCount(const QModelIndex&) const override { return 56; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+
+private:
+    int rows_;
+};
+
+std::size_t BareTableHeap(int rows) {
+    QTableView view;
+    view.resize(813, 586);
+    view.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    malloc_trim(0);
+    const std::size_t before = HeapInUse();
+    EmptyRows model(rows);
+    view.setModel(&model);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const std::size_t after = HeapInUse();
+    view.setModel(nullptr);
+    return after - before;
+}
+
+void ReportMemory() {
+    const RX58Archive& full = HourList(EditionV3);
+    const RX58Archive small(full.begin(), full.begin() + 1000);
+    std::printf("\nMemory the hourly view holds after showing and painting a list (heap in use):\n");
+    for (bool refuseSome : {false, true}) {
+        const double few = static_cast<double>(ViewHeap(small, refuseSome));
+        const double many = static_cast<double>(ViewHeap(full, refuseSome));
+        const double perRecord = (many - few) / static_cast<double>(full.size() - small.size());
+        std::printf("  %s: %zu records %.2f MiB, %zu records %.2f MiB;\n"
+                    "    per record %.2f bytes = %zu the record (the view's copy) + %.2f beyond it\n",
+                    refuseSome ? "every tenth record erased" : "every record shown",
+                    small.size(), few / 1048576.0, full.size(), many / 1048576.0, perRecord,
+                    sizeof(ArchiveStruct), perRecord - static_cast<double>(sizeof(ArchiveStruct)));
+    }
+    const double bare = (static_cast<double>(BareTableHeap(static_cast<int>(full.size()))) -
+                         static_cast<double>(BareTableHeap(static_cast<int>(small.size()))));
+    std::printf("  a bare QTableView over as many empty rows: %.2f bytes per row\n",
+                bare / static_cast<double>(full.size() - small.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    return bench::Main(argc, argv, ReportMemory);
+}
