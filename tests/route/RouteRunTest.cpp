@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -256,21 +257,24 @@ TEST_F(RouteRun, ARouteWithAMistakeOpensNothing) {
 // The built program with its streams in files, as a cron job runs it.
 class Program {
 public:
+    // Spawned, not forked: the simulators' threads run in this process.
     Program(const std::vector<std::string>& args, const fs::path& out, const fs::path& err)
         : ErrFile(err) {
-        Pid = ::fork();
-        if (Pid == 0) {
-            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
-                ::_exit(127);
-            std::vector<char*> argv{const_cast<char*>(RX58CLI_PATH)};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(RX58CLI_PATH, argv.data());
-            ::_exit(127);
-        }
+        posix_spawn_file_actions_t streams;
+        ::posix_spawn_file_actions_init(&streams);
+        ::posix_spawn_file_actions_addopen(&streams, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600);
+        ::posix_spawn_file_actions_addopen(&streams, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                           0600);
+        std::vector<std::string> words = args;
+        words.insert(words.begin(), RX58CLI_PATH);
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&Pid, RX58CLI_PATH, &streams, nullptr, argv.data(), environ) != 0)
+            Pid = -1;
+        ::posix_spawn_file_actions_destroy(&streams);
     }
     ~Program() {
         if (Pid > 0 && !Ended) {
@@ -319,6 +323,7 @@ TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
            {"Третий", 3, 33, Small(4, 3, 2, 5)}});
 
     Program route(Words({}), folder / "stdout", folder / "stderr");
+    ASSERT_GT(route.Pid, 0);
     ASSERT_TRUE(route.ErrorHas("участок «Второй»", "Чтение часового архива", 60s))
         << ReadWholeFile(folder / "stderr");
     ASSERT_EQ(::kill(route.Pid, SIGINT), 0);
