@@ -34,6 +34,10 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
         io.out << HelpText(line.command);
         return ExitDone;
     }
+    if (line.version) {
+        io.out << ProgramName << ' ' << RX58_VERSION << '\n';
+        return ExitDone;
+    }
     if (!parsed.error.empty()) {
         io.err << ProgramName << ": " << parsed.error << '\n';
         io.err << "Справка: " << ProgramName;

@@ -361,6 +361,11 @@ ParseResult ParseCommandLine(std::span<const std::string> args) {
             result.error.clear();
             return result;
         }
+        if (!operandsOnly && word == "--version") {
+            line.version = true;
+            result.error.clear();
+            return result;
+        }
         if (!result.error.empty())
             continue; // keep looking for --help, which wins over an error
         if (!operandsOnly && word == "--" && command) {
@@ -472,6 +477,7 @@ std::string HelpText(Command command) {
         }
         text += "\nОбщие ключи:\n";
         optionLines(0, true);
+        text += "  --version             версия программы\n";
         text += std::string("\nКлючи связи (для команд, работающих с прибором) заменяют "
                             "сохранённые настройки\nсоединения только на этот запуск:\n");
         for (const char* name : {"--port", "--address", "--modem", "--phone", "--config"}) {

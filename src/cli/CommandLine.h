@@ -71,6 +71,7 @@ struct CommandLine {
     const Edition* edition = &EditionV3;
     Command command = Command::None;
     bool help = false;
+    bool version = false; // --version: print the program's version and stop
     ConnectionOverride connection;
     // The folder of the settings store; the user's store when absent.
     std::optional<std::filesystem::path> configDir;

@@ -96,6 +96,10 @@ void ArchiveRows::ShowJournal(const RX58Journal& list) {
 }
 
 void ArchiveRows::RowTexts(std::size_t row, std::vector<std::string>& texts) {
+    if (row >= rowCount_) {
+        texts.clear();
+        return;
+    }
     const std::size_t record = RecordOfRow(row);
     switch (source_) {
     case Source::Hourly:

@@ -43,8 +43,8 @@ public:
     std::size_t RecordOfRow(std::size_t row) const {
         return rowRecords_.empty() ? row : rowRecords_[row];
     }
-    // The texts of row `row` (< RowCount()) in column order; `texts` is
-    // resized and its strings reused.
+    // The texts of row `row` in column order (none past the last row);
+    // `texts` is resized and its strings reused.
     void RowTexts(std::size_t row, std::vector<std::string>& texts);
 
     // The rows a width estimate reads: the first and the last `perEnd`

@@ -53,6 +53,7 @@ struct SetupControl {
     std::uint8_t Page;      // 0 the frame itself, 1.. the pages of PageControl1
     std::uint8_t Column;    // within the page, left to right
     std::uint8_t Row;       // within the column; a skipped row parts two groups
+    std::uint8_t Span;      // columns the control stretches over, its caption after them
     std::uint16_t Width;    // the control's width in pixels at the frame's base font
     SetupField Field;
 };

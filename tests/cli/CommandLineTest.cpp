@@ -179,4 +179,12 @@ TEST(CommandLine, HelpOnEveryLevelExitsZeroAndWinsOverErrors) {
     EXPECT_EQ(RunTool({"dump", "--help"}).Out.find("--port"), std::string::npos);
 }
 
+TEST(CommandLine, VersionPrintsTheProgramAndItsVersion) {
+    for (const Words& words : {Words{"--version"}, Words{"--edition", "2", "--version"}}) {
+        const Outcome outcome = RunTool(words);
+        EXPECT_EQ(outcome.Status, 0);
+        EXPECT_EQ(outcome.Out, std::string("rx58cli ") + RX58_VERSION + "\n");
+    }
+}
+
 } // namespace

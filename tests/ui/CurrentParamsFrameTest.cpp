@@ -140,3 +140,20 @@ TEST(CurrentParamsFrame, ReadOnlyKeepsTheBoxesFromEditingAndTheCheckBoxesFromCli
 }
 
 } // namespace
+
+namespace {
+
+TEST(CurrentParamsFrame, TabGoesDownEachColumn) {
+    const auto frame = MakeFrame(EditionV3);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->findChild<QLineEdit*>(QStringLiteral("dV1"))->setFocus();
+    const char* expected[] = {"dV2", "W1", "W2", "Gm1"};
+    for (const char* name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+    }
+}
+
+} // namespace

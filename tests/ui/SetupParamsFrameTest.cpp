@@ -2,6 +2,7 @@
 
 #include "support/SetupRecordSamples.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -198,6 +199,34 @@ TEST(SetupParamsFrame, BeforeAnyShowTheControlsReadAsTheirStartValues) {
     EXPECT_FALSE(record.ChanelV5Enable);
     EXPECT_EQ(record.ThermoSheme1, 0);
     EXPECT_EQ(record.CurrentDate, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The name of the control that has the focus (an editable list's line edit
+// counts as its list).
+QString FocusedControl() {
+    QWidget* focused = QApplication::focusWidget();
+    while (focused && focused->objectName().isEmpty()) {
+        focused = focused->parentWidget();
+    }
+    return focused ? focused->objectName() : QString();
+}
+
+TEST(SetupParamsFrame, TabGoesDownTheMainColumnAndOnToThePages) {
+    const auto frame = MakeFrame(EditionV3);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    Find<QLineEdit>(*frame, "Kprev")->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FocusedControl() == "Kprev"; }, 5000));
+    const char* expected[] = {"W1min", "W1max", "W2min", "W2max", "ImpulseWeight1"};
+    for (const char* name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(FocusedControl(), name);
+    }
 }
 
 } // namespace

@@ -185,6 +185,7 @@ TEST(ArchiveRows, RefusedRecordsShowNoRow) {
         EXPECT_EQ(rows.RecordOfRow(0), 1u);
         EXPECT_EQ(rows.RecordOfRow(1), 4u);
         EXPECT_EQ(Texts(rows, 1)[0], "06/03/24");
+        EXPECT_TRUE(Texts(rows, 2).empty()) << "past the last row";
 
         // One erased record among good ones: one row fewer.
         ArchiveRows hourly(*e, device::akHourly);

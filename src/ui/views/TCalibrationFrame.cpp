@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 // The frame is laid out on a grid of half rows, so that each column keeps
@@ -59,11 +61,18 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
         label->setBuddy(codes_[static_cast<std::size_t>(i)]);
         grid->addWidget(label, CodeRows[i], CheckColumn, 2, 1);
     }
+    // The transfer buttons share one width, with room around the longest caption.
+    int transferWidth = 0;
+    for (const views::TransferButton& spec : views::TransferButtons)
+        transferWidth =
+            std::max(transferWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(spec.Caption)));
+    transferWidth += fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6;
     for (int i = 0; i < views::TransferButtonCount; ++i) {
         const views::TransferButton& spec = views::TransferButtons[i];
         auto* button = new QPushButton(QString::fromLatin1(spec.Caption), this);
         button->setObjectName(QString::fromLatin1(spec.Name));
         button->setAutoDefault(false);
+        button->setMinimumWidth(transferWidth);
         transfers_[static_cast<std::size_t>(i)] = button;
         grid->addWidget(button, TransferRows[i], TransferColumn, 2, 1);
         connect(button, &QPushButton::clicked, this, [this, i] { Transfer(i); });
@@ -84,11 +93,15 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
     write_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Записать"),
                              this);
     write_->setObjectName(QStringLiteral("SetCalibration"));
+    // Both as wide as an edit and taller than the transfer buttons; the read
+    // button ends where the transfer buttons do, the write button stands
+    // under the values.
     for (QPushButton* button : {read_, write_}) {
         button->setAutoDefault(false);
         button->setMinimumHeight(button->sizeHint().height() * 35 / 25);
+        button->setMinimumWidth(editWidth);
     }
-    grid->addWidget(read_, DeviceButtonRow, TransferColumn, 3, 1);
+    grid->addWidget(read_, DeviceButtonRow, CheckColumn, 3, 2, Qt::AlignRight);
     grid->addWidget(write_, DeviceButtonRow, CalibrationColumn, 3, 1);
     connect(read_, &QPushButton::clicked, this, &TCalibrationFrame::ReadCalibrationRequested);
     connect(write_, &QPushButton::clicked, this, &TCalibrationFrame::WriteCalibrationRequested);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,10 +53,21 @@ void TCurrentParamsFrame::BuildBoxes() {
         auto* caption = new QLabel(QString::fromUtf8(box.Caption), this);
         caption->setObjectName(QString::fromLatin1(box.Name) + QStringLiteral("Caption"));
         caption->setBuddy(edit);
+        // Some space after a caption parts it from the next column.
+        caption->setContentsMargins(0, 0, fontMetrics().averageCharWidth() * 2, 0);
         grid->addWidget(edit, box.Row, 2 * box.Column);
         grid->addWidget(caption, box.Row, 2 * box.Column + 1);
         Boxes.push_back({&box, edit});
         rows = std::max(rows, box.Row + 1);
+    }
+    // Tab goes down each column, then to the next one.
+    std::vector<Box> byPlace = Boxes;
+    std::stable_sort(byPlace.begin(), byPlace.end(), [](const Box& a, const Box& b) {
+        return std::pair(a.Control->Column, a.Control->Row) <
+               std::pair(b.Control->Column, b.Control->Row);
+    });
+    for (std::size_t i = 1; i < byPlace.size(); ++i) {
+        QWidget::setTabOrder(byPlace[i - 1].Edit, byPlace[i].Edit);
     }
     // A row no column uses parts two groups: give it the height of a gap.
     for (int row = 0; row < rows; ++row) {

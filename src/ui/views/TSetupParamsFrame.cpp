@@ -34,6 +34,7 @@ void SpaceRows(QGridLayout* grid, int rows, int gap) {
 
 QGridLayout* MakeGrid(QWidget* surface) {
     auto* grid = new QGridLayout(surface);
+    grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     return grid;
@@ -94,8 +95,10 @@ QWidget* TSetupParamsFrame::MakeControl(const views::SetupControl& control, QWid
     }
     }
     widget->setObjectName(QString::fromLatin1(control.Name));
+    // Controls keep their width: the columns stay tidy and a wide neighbour
+    // (the page control) does not stretch them.
     const double scale = QFontInfo(widget->font()).pixelSize() / BaseFontPixels;
-    widget->setMinimumWidth(static_cast<int>(std::lround(control.Width * std::max(scale, 1.0))));
+    widget->setFixedWidth(static_cast<int>(std::lround(control.Width * std::max(scale, 1.0))));
     return widget;
 }
 
@@ -142,14 +145,23 @@ void TSetupParamsFrame::PlaceControls() {
         auto* caption = new QLabel(QString::fromUtf8(control.Caption), surface);
         caption->setObjectName(QString::fromLatin1(control.Name) + QStringLiteral("Caption"));
         caption->setBuddy(widget);
-        grid->addWidget(widget, control.Row, 2 * control.Column);
-        grid->addWidget(caption, control.Row, 2 * control.Column + 1);
+        // Some space after a caption parts it from the next column.
+        caption->setContentsMargins(0, 0, fontMetrics().averageCharWidth() * 2, 0);
+        const int span = std::max<int>(control.Span, 1);
+        grid->addWidget(widget, control.Row, 2 * control.Column, 1, 2 * span - 1);
+        grid->addWidget(caption, control.Row, 2 * control.Column + 2 * span - 1);
         Controls.push_back(widget);
         rows[control.Page] = std::max<int>(rows[control.Page], control.Row + 1);
-        columns[control.Page] = std::max<int>(columns[control.Page], control.Column + 1);
+        columns[control.Page] =
+            std::max<int>(columns[control.Page], control.Column + std::max<int>(control.Span, 1));
+    }
+    // Tab follows the control table: the main column, the limits beside it,
+    // then the pages in order.
+    for (std::size_t i = 1; i < Controls.size(); ++i) {
+        QWidget::setTabOrder(Controls[i - 1], Controls[i]);
     }
     if (PageControl) {
-        main->addWidget(PageControl, 0, 2, std::max(firstRowBelowPages - 1, 1), 2,
+        main->addWidget(PageControl, 0, 2, std::max(firstRowBelowPages, 1), 2,
                         Qt::AlignTop | Qt::AlignLeft);
     }
     const int gap = fontMetrics().height() / 2;
