@@ -12,6 +12,7 @@
 #include "platform/EventLoop.h"
 #include "protocol/Modbus.h"
 #include "rx58sim/Simulator.h"
+#include "tasks/TaskRunner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,12 +191,11 @@ void BM_FullRead(benchmark::State& state) {
         bench::MeterChanels(context, log);
 
         RX58Valve data;
-        bench::Metered<RX58ReadAllParamsTask> task(context, &data, log);
+        tasks::TaskRunner runner(loop);
         const auto start = Clock::now();
-        const auto timer = loop.StartTimer(std::chrono::milliseconds(100), [&] { task.Tick(); });
+        auto& task = runner.Emplace<bench::Metered<RX58ReadAllParamsTask>>(context, &data, log);
         const bool ended = loop.RunUntil([&] { return task.GetState() >= tsDone; }, 30min);
         const Ms wall = Clock::now() - start;
-        loop.StopTimer(timer);
         state.SetIterationTime(wall.count() / 1000);
         if (!ended || task.GetState() != tsDone) {
             state.SkipWithError(("the read did not finish: " + task.GetStatusText()).c_str());

@@ -9,6 +9,7 @@
 #include "MeteredRead.h"
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
+#include "tasks/TaskRunner.h"
 
 #include <cstdio>
 #include <set>
@@ -117,9 +118,9 @@ void BM_Monitoring(benchmark::State& state) {
         bench::ExchangeLog log;
         bench::MeterChanels(b.context, log);
         RX58Valve data;
-        bench::Metered<RX58MonitoringTask> task(b.context, &data, log);
+        tasks::TaskRunner runner(b.loop);
         const auto before = Threads();
-        const auto timer = b.loop.StartTimer(100ms, [&] { task.Tick(); });
+        auto& task = runner.Emplace<bench::Metered<RX58MonitoringTask>>(b.context, &data, log);
         // From the first pause on: the channel and its worker exist.
         if (!b.loop.RunUntil([&] { return task.GetStep() == task.PauseStep(); }, 30s)) {
             state.SkipWithError(("no first reading: " + task.GetStatusText()).c_str());
@@ -133,7 +134,7 @@ void BM_Monitoring(benchmark::State& state) {
         std::printf("  requests during the span: %zu, lost %d, damaged %d, task state %u (%s)\n",
                     log.Exchanges.size() - exchangesBefore, log.Lost, log.Damaged, task.GetState(),
                     task.GetStatusText().c_str());
-        b.loop.StopTimer(timer);
+        runner.Clear();
         state.SetIterationTime(static_cast<double>(span.count()));
     }
 }

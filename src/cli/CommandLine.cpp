@@ -45,7 +45,7 @@ const CommandSpec Commands[] = {
      "считать и напечатать калибровочные параметры"},
     {"write-calibration", Command::WriteCalibration, Operands::Assignments, "ИМЯ=ЗНАЧЕНИЕ...",
      "изменить калибровочные параметры (остальные остаются как в приборе)"},
-    {"write-setup", Command::WriteSetup, Operands::None, "--from ФАЙЛ.arch",
+    {"write-setup", Command::WriteSetup, Operands::None, "--from ФАЙЛ.arch [--force]",
      "записать в прибор настроечные параметры из файла архива (заводской номер и сетевой "
      "адрес прибора не меняются)"},
     {"dump", Command::Dump, Operands::ArchiveFile, "ФАЙЛ.arch [--json]",
@@ -189,6 +189,12 @@ const OptionSpec Options[] = {
      [](CommandLine& l, const std::string& v) {
          l.from = v;
          return NonEmpty("имя файла", v);
+     }},
+    {"--force", nullptr, Bit(Command::WriteSetup),
+     "записать и значения вне списков и диапазонов настроечных параметров",
+     [](CommandLine& l, const std::string&) {
+         l.force = true;
+         return std::string();
      }},
     {"--json", nullptr, Bit(Command::Dump), "вывести в формате JSON",
      [](CommandLine& l, const std::string&) {

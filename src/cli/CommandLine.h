@@ -81,6 +81,7 @@ struct CommandLine {
     bool yes = false;
     std::vector<CalibrationAssignment> calibration;
     std::filesystem::path from; // write-setup
+    bool force = false;         // write-setup: values no view could make go as they are
     std::filesystem::path file; // dump; route: the route file
     bool json = false;
     RouteRequest route;

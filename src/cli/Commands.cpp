@@ -1,10 +1,12 @@
 #include "cli/Commands.h"
 
+#include "cli/SetupCheck.h"
 #include "cli/TextDump.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "persistence/WritableFile.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/RX58ServiceTask.h"
@@ -28,8 +30,8 @@ namespace {
 template <class Task, class... Args>
 int RunServiceTask(const CommandLine& line, CliIo& io, Args&&... args) {
     DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
-    Task task(session.Context(), std::forward<Args>(args)..., true);
-    const TaskEnd end = session.Run(task);
+    Task& task = session.Install<Task>(std::forward<Args>(args)...);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
         io.out << task.GetStatusText() << '\n';
     return ReportTaskEnd(end, task, io);
@@ -51,8 +53,8 @@ void SetCalibrationValue(RX58Calibration& calibration, const CalibrationAssignme
 int ReadDevice(DeviceSession& session, const ReadSelection& selection, DeviceReading& reading,
                CliIo& io) {
     session.Context().adjustReadSettings = [selection](ReadSettings& s) { selection.ApplyTo(s); };
-    RX58ReadAllParamsTask task(session.Context(), &reading.Data, true);
-    const TaskEnd end = session.Run(task);
+    auto& task = session.Install<RX58ReadAllParamsTask>(&reading.Data);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
         task.GetCalibration(reading.Calibration);
     return ReportTaskEnd(end, task, io);
@@ -97,12 +99,11 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
 }
 
 int RunRead(const CommandLine& line, CliIo& io) {
-    // A reading can take minutes: a file that cannot be made is told now.
-    std::error_code ec;
-    const std::filesystem::path folder =
-        line.output.parent_path().empty() ? std::filesystem::path(".") : line.output.parent_path();
-    if (!std::filesystem::is_directory(folder, ec)) {
-        io.err << ProgramName << ": нет папки «" << folder.string() << "» для файла архива\n";
+    // A reading can take minutes: a file that cannot be made is told now,
+    // before connecting.
+    if (const std::string problem = persistence::WritableFileProblem(line.output);
+        !problem.empty()) {
+        io.err << ProgramName << ": " << problem << '\n';
         return ExitFailed;
     }
     DeviceReading reading;
@@ -120,10 +121,10 @@ int RunRead(const CommandLine& line, CliIo& io) {
 int RunMonitor(const CommandLine& line, CliIo& io) {
     DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
     RX58Valve data;
-    RX58MonitoringTask task(session.Context(), &data, true);
+    auto& task = session.Install<RX58MonitoringTask>(&data);
     int cycles = 0;
     int lastStep = -1;
-    const TaskEnd end = session.Run(task, [&](RX58Task&) {
+    const TaskEnd end = session.Run([&](RX58Task&) {
         const int step = task.GetStep();
         const bool complete = step == task.PauseStep() && lastStep != step;
         lastStep = step;
@@ -135,6 +136,10 @@ int RunMonitor(const CommandLine& line, CliIo& io) {
         io.out << "Цикл " << cycles << '\n';
         WriteFields(io.out, current);
         io.out << std::flush;
+        // Output nobody can take (a full disk, a reader gone) ends the
+        // watch; the run's end tells why.
+        if (!io.out)
+            return false;
         return line.count == 0 || cycles < line.count;
     });
     return ReportTaskEnd(end, task, io);
@@ -151,8 +156,8 @@ int RunClearArchive(const CommandLine& line, CliIo& io) {
 int RunReadCalibration(const CommandLine& line, CliIo& io) {
     DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
     RX58Calibration calibration{};
-    RX58ReadCalibrationParamsTask task(session.Context(), &calibration, true);
-    const TaskEnd end = session.Run(task);
+    auto& task = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
         WriteFields(io.out, CalibrationJson(calibration), "");
     return ReportTaskEnd(end, task, io);
@@ -164,14 +169,14 @@ int RunWriteCalibration(const CommandLine& line, CliIo& io) {
     // device holds.
     RX58Calibration calibration{};
     {
-        RX58ReadCalibrationParamsTask read(session.Context(), &calibration, true);
-        if (const TaskEnd end = session.Run(read); end != TaskEnd::Done)
+        auto& read = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
+        if (const TaskEnd end = session.Run(); end != TaskEnd::Done)
             return ReportTaskEnd(end, read, io);
     }
     for (const CalibrationAssignment& a : line.calibration)
         SetCalibrationValue(calibration, a);
-    RX58WriteCalibrationParamsTask write(session.Context(), calibration, true);
-    const TaskEnd end = session.Run(write);
+    auto& write = session.Install<RX58WriteCalibrationParamsTask>(calibration);
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
         io.out << write.GetStatusText() << '\n';
         WriteFields(io.out, CalibrationJson(calibration), "");
@@ -184,6 +189,18 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
     DeviceReading file;
     if (const int status = LoadArchive(line.from, edition, file, io); status != ExitDone)
         return status;
+    // A file can hold what no setup view would make (a damaged or foreign
+    // file, all 0xFF): the device is not given such values unasked.
+    if (const auto faults = FindSetupFaults(edition, file.Data.SetupParams);
+        !faults.empty() && !line.force) {
+        io.err << ProgramName << ": в файле " << line.from.string()
+               << " настроечные параметры вне допустимых значений; в прибор ничего не записано:\n";
+        for (const SetupFault& f : faults)
+            io.err << "  " << f.Name << " = " << f.Value << " (допустимо " << f.Min << ".." << f.Max
+                   << ")\n";
+        io.err << "Записать их как есть: ключ --force\n";
+        return ExitFailed;
+    }
 
     DeviceSession session(edition, StoreOf(line), line.connection, io);
     // A configuration cloned from another device must not take that
@@ -203,8 +220,8 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
     std::vector<std::uint8_t> image(static_cast<std::size_t>(edition.Setup.BufferBytes));
     EncodeSetupParams(edition, setup, image.data());
     SwapSetupImage(edition, image.data());
-    RX58WriteAllParamsTask task(session.Context(), image.data(), true);
-    const TaskEnd end = session.Run(task);
+    auto& task = session.Install<RX58WriteAllParamsTask>(image.data());
+    const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
         io.out << task.GetStatusText() << '\n';
         io.out << "Заводской номер " << setup.SerialNum << " и сетевой адрес "

@@ -1,11 +1,10 @@
 #include "cli/DeviceSession.h"
 
 #include "channels/modem/TTapi.h"
+#include "cli/StoreWarnings.h"
 #include "platform/Timer.h"
 
 namespace cli {
-
-using namespace std::chrono_literals;
 
 DeviceSession::DeviceSession(const Edition& edition, persistence::SettingsStore store,
                              ConnectionOverride connection, CliIo& io)
@@ -19,6 +18,8 @@ DeviceSession::DeviceSession(const Edition& edition, persistence::SettingsStore 
 }
 
 DeviceSession::~DeviceSession() {
+    // The task's channel goes before the telephony service it may use.
+    Runner.Clear();
     if (TTapi* tapi = TapiVault().Get())
         EventLoop.RunUntil([tapi] { return tapi->ActiveCalls() == 0; }, CloseLimit);
     TapiVault().Clear();
@@ -26,43 +27,37 @@ DeviceSession::~DeviceSession() {
     EventLoop.ProcessPending();
 }
 
-TaskEnd DeviceSession::Run(RX58Task& task, const Watch& watch) {
+TaskEnd DeviceSession::Run(const Watch& watch) {
     ProgressReporter progress(Io.err, Io.errIsTerminal);
     Progress = &progress;
     TaskEnd end = TaskEnd::Done;
     bool stopping = false;
-    platform::EventLoop::Clock::time_point closeBy{};
 
     const auto stop = [&](TaskEnd why) {
-        task.Stop();
         stopping = true;
         end = why;
-        closeBy = platform::EventLoop::Clock::now() + CloseLimit;
+        Runner.Stop([this](tasks::StopOutcome) { EventLoop.Quit(); });
     };
-
-    platform::Timer ticker(EventLoop, 100ms, [&] {
+    Runner.SetEvents({
+        .changed =
+            [&](RX58Task& task) {
+                progress.Update(task.GetProgress(), task.GetStatusText());
+                if (!stopping && task.GetState() == tsRunning && watch && !watch(task))
+                    stop(TaskEnd::Enough);
+            },
+        .ended =
+            [&](RX58Task&, tasks::TaskOutcome outcome) {
+                end = outcome == tasks::TaskOutcome::Done ? TaskEnd::Done : TaskEnd::Failed;
+                EventLoop.Quit();
+            },
+    });
+    platform::Timer interruptWatch(EventLoop, tasks::TaskRunner::TickInterval, [&] {
         if (!stopping && Io.interrupted && Io.interrupted())
             stop(TaskEnd::Interrupted);
-        task.Tick();
-        if (task.IsChanged()) {
-            progress.Update(task.GetProgress(), task.GetStatusText());
-            if (!stopping && task.GetState() == tsRunning && watch && !watch(task))
-                stop(TaskEnd::Enough);
-        }
-        if (!stopping) {
-            if (task.GetState() >= tsDone) {
-                end = task.GetState() == tsDone ? TaskEnd::Done : TaskEnd::Failed;
-                EventLoop.Quit();
-            }
-            return;
-        }
-        const TQueueIDChanel* chanel = task.GetChanel();
-        if (!chanel || chanel->GetState() == csDisconnected ||
-            platform::EventLoop::Clock::now() >= closeBy)
-            EventLoop.Quit();
     });
     EventLoop.Run();
-    ticker.Stop();
+    interruptWatch.Stop();
+    Runner.SetEvents({});
     progress.Finish();
     Progress = nullptr;
     return end;
@@ -74,6 +69,8 @@ void DeviceSession::BreakProgressLine() {
 }
 
 int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
+    // Before the task's end: a kept-aside store may be why it failed.
+    TellKeptAsideStores(io.err);
     switch (end) {
     case TaskEnd::Done:
     case TaskEnd::Enough:

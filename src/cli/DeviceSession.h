@@ -5,10 +5,12 @@
 #include "platform/EventLoop.h"
 #include "tasks/RX58Task.h"
 #include "tasks/TaskContext.h"
+#include "tasks/TaskRunner.h"
 
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace cli {
 
@@ -22,6 +24,9 @@ struct CliIo {
     std::function<bool()> interrupted;
     // How the user started the program, for the commands it suggests.
     std::string program = ProgramName;
+    // errno of a failed write to `out` (0 while none failed); null when
+    // `out` cannot tell, and a failure is then an input-output error.
+    std::function<int()> outError = nullptr;
 };
 
 enum class TaskEnd {
@@ -47,26 +52,34 @@ public:
     tasks::TaskContext& Context() { return TaskContext; }
     platform::EventLoop& Loop() { return EventLoop; }
 
+    // Makes the run's next task (started, with the run's context), in place
+    // of the previous one.
+    template <class Task, class... Args>
+    Task& Install(Args&&... args) {
+        return Runner.Emplace<Task>(TaskContext, std::forward<Args>(args)..., true);
+    }
+
     // Called after each tick in which the task changed while it runs;
     // returning false stops the task (TaskEnd::Enough).
     using Watch = std::function<bool(RX58Task&)>;
 
-    // Ticks the task every 100 ms until it ends, showing its progress; on
-    // an interrupt (or when the watcher has enough) stops it and waits,
-    // within a bound, for its channel to close.
-    TaskEnd Run(RX58Task& task, const Watch& watch = {});
+    // Runs the installed task until it ends, showing its progress; on an
+    // interrupt (or when the watcher has enough) stops it and waits, within
+    // a bound, for its channel to close.
+    TaskEnd Run(const Watch& watch = {});
     // Ends a progress bar's line, so that a watcher's output starts on a
     // line of its own.
     void BreakProgressLine();
 
     // How long a stopped task may take to close its channel.
-    static constexpr std::chrono::seconds CloseLimit{15};
+    static constexpr std::chrono::seconds CloseLimit = tasks::TaskRunner::CloseLimit;
 
 private:
     CliIo& Io;
     platform::EventLoop EventLoop;
     platform::MainQueueScope MainQueue{EventLoop};
     tasks::TaskContext TaskContext;
+    tasks::TaskRunner Runner{EventLoop};
     ProgressReporter* Progress = nullptr;
 };
 
@@ -78,5 +91,8 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
+// The reader of the output went away: the status of a program that a
+// closed pipe ends (128 + SIGPIPE), without a word.
+inline constexpr int ExitBrokenPipe = 141;
 
 } // namespace cli

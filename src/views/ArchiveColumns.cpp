@@ -112,12 +112,8 @@ void AddJournalSamples(const Edition& edition, int column, std::vector<std::stri
         break;
     case 2:
     case 3:
-        // Values are free: the enumeration texts the codes look up, a
-        // counter reading, a date and time, a time counter.
-        for (const auto& code : edition.JournalCodes)
-            if (code.Rule == editions::JournalRule::Enum)
-                for (const char* s : edition.Enums->Lists[code.List])
-                    out.emplace_back(s);
+        // Values are free: the usual widths of a counter reading, a date and
+        // time and a time counter; the view measures the rows themselves.
         out.push_back(Number(device::NumberFormat::Padded13_3, 88888.888));
         out.push_back(DateTimeText());
         out.emplace_back("888-сут 23:58"); // a time counter of days, hours and minutes

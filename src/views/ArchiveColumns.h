@@ -22,7 +22,8 @@ std::vector<const char*> ColumnCaptions(const Edition& edition, int kind);
 // widest texts the format can make of it; for an unbounded one (32-bit
 // floats, 32-bit counters, journal values) the usual width of the format,
 // which the view widens further by the rows it samples. Widths come from
-// these and the caption, so a list is never scanned whole to size a column.
+// these, the caption and a bounded number of rows, so a long list is never
+// scanned whole to size a column.
 std::vector<std::string> ColumnWidthSamples(const Edition& edition, int kind, int column);
 
 } // namespace views

@@ -125,6 +125,8 @@ void ArchiveRows::RowTexts(std::size_t row, std::vector<std::string>& texts) {
 
 std::vector<std::size_t> ArchiveRows::WidthSampleRows(std::size_t perEnd) const {
     std::vector<std::size_t> rows;
+    if (source_ == Source::Journal && rowCount_ <= JournalWidthRows)
+        perEnd = rowCount_;
     const std::size_t head = std::min(rowCount_, perEnd);
     const std::size_t tailStart = std::max(head, rowCount_ > perEnd ? rowCount_ - perEnd : 0);
     for (std::size_t i = 0; i < head; ++i)

@@ -48,8 +48,11 @@ public:
     void RowTexts(std::size_t row, std::vector<std::string>& texts);
 
     // The rows a width estimate reads: the first and the last `perEnd`
-    // (the oldest and the newest records, which hold the smallest and the
-    // largest totals).
+    // (the newest and the oldest records, which hold the largest and the
+    // smallest totals). A journal's value texts follow no format, so a
+    // journal of up to JournalWidthRows rows is read whole (it has four
+    // short columns and decodes fast).
+    static constexpr std::size_t JournalWidthRows = 4096;
     std::vector<std::size_t> WidthSampleRows(std::size_t perEnd = 32) const;
 
     // The caption line and the given rows as lines of tab-separated texts,

@@ -47,7 +47,7 @@ Bytes Of(const std::string& text) {
 }
 
 TEST(ComPort, OpensWithTheProgramsLineSettings) {
-    FakeDevice device;
+    PtyDevice device;
     ComPort port;
     port.Open(device.SlavePath(), 19200, 1000);
     ASSERT_TRUE(port.IsOpen());
@@ -85,7 +85,7 @@ TEST(ComPort, OpenFailuresNameThePortAndTheReason) {
               "COM-порт не открыт: /dev/ttyS999998: такого порта нет");
     EXPECT_FALSE(port.IsOpen());
 
-    FakeDevice device;
+    PtyDevice device;
     EXPECT_EQ(Raised([&] { port.Open(device.SlavePath(), 12345, 1000); }), os_error(EINVAL).what())
         << "a speed the system does not know";
     EXPECT_FALSE(port.IsOpen()) << "a failed set-up leaves the port closed";
@@ -95,7 +95,7 @@ TEST(ComPort, SecondOpenOfAnOpenPortIsRefusedAsBusy) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "the exclusive mark does not hold against root";
     }
-    FakeDevice device;
+    PtyDevice device;
     ComPort first;
     first.Open(device.SlavePath(), 19200, 1000);
     ComPort second;
@@ -124,7 +124,7 @@ TEST(ComPort, OperationsOnAClosedPortRaisePortNotOpen) {
 }
 
 TEST(ComPort, ReadEndsAtTheFirstSilenceLongerThanTheIntervalAndPurgeDropsTheRest) {
-    FakeDevice device([](const Bytes&) {
+    PtyDevice device([](const Bytes&) {
         return std::vector<ReplyPiece>{{0ms, Of("first")}, {300ms, Of("second")}};
     });
     ComPort port;
@@ -142,7 +142,7 @@ TEST(ComPort, ReadEndsAtTheFirstSilenceLongerThanTheIntervalAndPurgeDropsTheRest
 }
 
 TEST(ComPort, ReadEndsWhenTheBufferIsFull) {
-    FakeDevice device([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Of("abcdef")}}; });
+    PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Of("abcdef")}}; });
     ComPort port;
     port.Open(device.SlavePath(), 19200, 1000);
     port.SetTimeouts(ReadTimeouts(0, 0)); // no time limit at all
@@ -155,7 +155,7 @@ TEST(ComPort, ReadEndsWhenTheBufferIsFull) {
 }
 
 TEST(ComPort, SilentDeviceReadsNothingAfterTheTotalTimeout) {
-    FakeDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
+    PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
     ComPort port;
     port.Open(device.SlavePath(), 19200, 300);
     port.Write("?", 1);
@@ -167,7 +167,7 @@ TEST(ComPort, SilentDeviceReadsNothingAfterTheTotalTimeout) {
 }
 
 TEST(ComPort, CancelEndsAWaitWithoutALimit) {
-    FakeDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
+    PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
     platform::CancelToken cancel;
     ComPort port(&cancel);
     port.Open(device.SlavePath(), 19200, 0);
@@ -181,7 +181,7 @@ TEST(ComPort, CancelEndsAWaitWithoutALimit) {
 }
 
 TEST(ComPort, VanishedDeviceFailsEveryOperationUntilReopened) {
-    FakeDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
+    PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
     ComPort port;
     port.Open(device.SlavePath(), 19200, 0); // would wait for ever
     port.Write("?", 1);
@@ -201,7 +201,7 @@ TEST(ComPort, VanishedDeviceFailsEveryOperationUntilReopened) {
     port.Close();
     EXPECT_EQ(Raised([&] { port.Purge(); }), "COM-порт не открыт");
 
-    FakeDevice replacement;
+    PtyDevice replacement;
     port.Open(replacement.SlavePath(), 19200, 1000);
     port.SetTimeouts(ReadTimeouts(1000, 20));
     port.Purge();
@@ -211,7 +211,7 @@ TEST(ComPort, VanishedDeviceFailsEveryOperationUntilReopened) {
 }
 
 TEST(ComPort, AdoptedDescriptorIsUsedButNeverClosed) {
-    FakeDevice device;
+    PtyDevice device;
     const int fd = ::open(device.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     {
@@ -251,7 +251,7 @@ TEST(ComPort, WatcherReportsTheHangUpOfAnAdoptedLineOnce) {
     platform::EventLoop loop;
     std::vector<platform::Message> got;
     platform::Mailbox box(loop, [&](const platform::Message& m) { got.push_back(m); });
-    FakeDevice device;
+    PtyDevice device;
     const int fd = ::open(device.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ComPort port;
@@ -273,7 +273,7 @@ TEST(ComPort, WatcherReportsTheHangUpOfAnAdoptedLineOnce) {
 TEST(ComPort, StoppingAQuietWatcherReturns) {
     platform::EventLoop loop;
     platform::Mailbox box(loop, [](const platform::Message&) {});
-    FakeDevice device;
+    PtyDevice device;
     ComPort port;
     port.Open(device.SlavePath(), 19200, 1000);
     const int threads = ThreadBaseline();

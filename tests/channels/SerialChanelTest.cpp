@@ -56,9 +56,9 @@ public:
 
 class SerialChanel : public ::testing::Test {
 protected:
-    void Make(FakeDevice::Responder responder = nullptr) {
-        device = responder ? std::make_unique<FakeDevice>(std::move(responder))
-                           : std::make_unique<FakeDevice>();
+    void Make(PtyDevice::Responder responder = nullptr) {
+        device = responder ? std::make_unique<PtyDevice>(std::move(responder))
+                           : std::make_unique<PtyDevice>();
         chanel = std::make_unique<AdoptingChanel>(loop);
         log.Listen(*chanel);
     }
@@ -74,7 +74,7 @@ protected:
     }
 
     platform::EventLoop loop;
-    std::unique_ptr<FakeDevice> device;
+    std::unique_ptr<PtyDevice> device;
     std::unique_ptr<AdoptingChanel> chanel;
     EventLog log;
 };
@@ -275,7 +275,7 @@ TEST_F(SerialChanel, VanishedDeviceFailsTheTransferAtOnceAndEveryNextOneUntilReo
 
     chanel->Disconnect();
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csDisconnected; }));
-    FakeDevice replacement([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Reply}}; });
+    PtyDevice replacement([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Reply}}; });
     ASSERT_EQ(chanel->Open(replacement.SlavePath(), 19200, 1000, 20, false, true, false), 1);
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csConnected; }));
     ASSERT_TRUE(Send(Request, 3));
@@ -391,7 +391,7 @@ TEST_F(SerialChanel, NetworkAdapterKindsFailWithAClearText) {
 
 TEST_F(SerialChanel, MadeOnTheMainQueueWithoutNamingIt) {
     platform::MainQueueScope install(loop);
-    FakeDevice answering([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Reply}}; });
+    PtyDevice answering([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Reply}}; });
     TComPortQueueIDChanel plain;
     EventLog plainLog;
     plainLog.Listen(plain);

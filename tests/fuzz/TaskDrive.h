@@ -61,7 +61,7 @@ namespace task_drive_detail {
 
 using tasks::testing::Bytes;
 using tasks::testing::FakeChanel;
-using tasks::testing::FakeDevice;
+using tasks::testing::ScriptedCalculator;
 
 // The step count is the engine's own business; the driver needs it to
 // choose a step.
@@ -103,14 +103,14 @@ inline std::vector<Bytes> Numbered(int count, const std::function<Bytes(int)>& m
 }
 
 // A small calculator: a few records in every archive, writes acknowledged.
-inline void FillDevice(FakeDevice& device, const Edition& e) {
-    device.SetArchive(0, {99, 0, 5}, Numbered(5, [&](int i) { return FakeDevice::Hourly(e, i); }));
+inline void FillDevice(ScriptedCalculator& device, const Edition& e) {
+    device.SetArchive(0, {99, 0, 5}, Numbered(5, [&](int i) { return ScriptedCalculator::Hourly(e, i); }));
     device.SetArchive(1, {30, 0, 2},
-                      Numbered(2, [&](int i) { return FakeDevice::Full(e, i + 1); }));
+                      Numbered(2, [&](int i) { return ScriptedCalculator::Full(e, i + 1); }));
     device.SetArchive(2, {11, 0, 1},
-                      Numbered(1, [&](int i) { return FakeDevice::Full(e, i + 10); }));
+                      Numbered(1, [&](int i) { return ScriptedCalculator::Full(e, i + 10); }));
     device.SetArchive(3, {499, 0, 4},
-                      Numbered(4, [](int i) { return FakeDevice::Journal(19 + i); }));
+                      Numbered(4, [](int i) { return ScriptedCalculator::Journal(19 + i); }));
     device.Tamper = [](const Bytes& request, Bytes& reply) {
         if (request.size() >= 6 && request[1] == 0x10)
             reply = tasks::testing::WriteReply(request);
@@ -123,7 +123,7 @@ inline void RunTask(TaskRun& run) {
     using namespace task_drive_detail;
     Environment& env = Env();
     const Edition& edition = *run.EditionUsed;
-    FakeDevice device(edition);
+    ScriptedCalculator device(edition);
     FillDevice(device, edition);
 
     RX58Task* running = nullptr;

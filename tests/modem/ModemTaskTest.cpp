@@ -7,6 +7,7 @@
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
 #include "tasks/RX58ReadAllParamsTask.h"
+#include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +74,14 @@ protected:
             return std::make_unique<TTapi>(loop, std::vector<channels::ModemLineConfig>{line});
         }));
     }
-    // Ticks the task every 100 ms, as the main window does, until `done`.
-    bool Drive(RX58Task& task, const std::function<bool()>& done,
+    // Runs the loop, where the runner ticks the task as the main window
+    // does, until `done`.
+    bool Drive(const std::function<bool()>& done,
                std::chrono::seconds limit = std::chrono::seconds(120)) {
-        const auto timer = loop.StartTimer(std::chrono::milliseconds(100), [&] { task.Tick(); });
-        const bool reached = loop.RunUntil(done, limit);
-        loop.StopTimer(timer);
-        return reached;
+        return loop.RunUntil(done, limit);
     }
     bool RunToEnd(RX58Task& task) {
-        return Drive(task, [&] { return task.GetState() >= tsDone; });
+        return Drive([&] { return task.GetState() >= tsDone; });
     }
     bool Logged(const std::string& text) {
         std::lock_guard lock(logMutex);
@@ -117,7 +116,8 @@ TEST_P(ModemTask, AFullReadThroughADialledCall) {
     Store(AnsweredNumber);
     StartService();
     {
-        RX58ReadAllParamsTask task(context, &data, true);
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
         ASSERT_TRUE(RunToEnd(task));
         ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
         EXPECT_EQ(task.GetStatusText(), tasks::texts::ReadAllDone);
@@ -138,9 +138,10 @@ TEST_P(ModemTask, TheFarEndHangingUpMidReadFailsTheTaskAsBrokenOff) {
     Store(AnsweredNumber);
     StartService();
     {
-        RX58ReadAllParamsTask task(context, &data, true);
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
         // Somewhere in the archives, well past the connection.
-        ASSERT_TRUE(Drive(task, [&] { return task.GetStep() >= 5 || task.GetState() >= tsDone; }));
+        ASSERT_TRUE(Drive([&] { return task.GetStep() >= 5 || task.GetState() >= tsDone; }));
         ASSERT_EQ(task.GetState(), tsRunning) << task.GetStatusText();
         simulator->LoseCarrier();
         ASSERT_TRUE(RunToEnd(task));
@@ -154,7 +155,8 @@ TEST_P(ModemTask, TheFarEndHangingUpMidReadFailsTheTaskAsBrokenOff) {
 TEST_P(ModemTask, AnEmptyPhoneNumberFailsTheTaskAtOnceWithItsReason) {
     Store("");
     StartService();
-    RX58ReadAllParamsTask task(context, &data, true);
+    tasks::TaskRunner runner(loop);
+    auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
     ASSERT_TRUE(RunToEnd(task));
     EXPECT_EQ(task.GetState(), tsFailed);
     EXPECT_EQ(task.GetStatusText(), channels::text::NoPhoneNumber);
@@ -165,7 +167,8 @@ TEST_P(ModemTask, AnEmptyPhoneNumberFailsTheTaskAtOnceWithItsReason) {
 
 TEST_P(ModemTask, WithoutTheTelephonyServiceTheTaskFailsSayingSo) {
     Store(AnsweredNumber);
-    RX58ReadAllParamsTask task(context, &data, true);
+    tasks::TaskRunner runner(loop);
+    auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
     ASSERT_TRUE(RunToEnd(task));
     EXPECT_EQ(task.GetState(), tsFailed);
     EXPECT_EQ(task.GetStatusText(), channels::text::TapiNotReady);
@@ -175,7 +178,8 @@ TEST_P(ModemTask, BusyAndUnansweredNumbersFailTheTaskAsNotConnected) {
     StartService();
     for (const char* number : {BusyNumber, NoAnswerNumber}) {
         Store(number);
-        RX58ReadAllParamsTask task(context, &data, true);
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
         ASSERT_TRUE(RunToEnd(task)) << number;
         EXPECT_EQ(task.GetState(), tsFailed);
         EXPECT_EQ(task.GetStatusText(), tasks::texts::NotConnected) << number;

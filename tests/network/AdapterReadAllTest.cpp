@@ -4,6 +4,7 @@
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
 #include "tasks/RX58ReadAllParamsTask.h"
+#include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,9 @@ protected:
     }
     ~AdapterReadAll() override { simulator->Stop(); }
 
+    // The runner that owns the task ticks it while the loop runs.
     bool RunToEnd(RX58Task& task) {
-        const auto timer = loop.StartTimer(std::chrono::milliseconds(100), [&] { task.Tick(); });
-        const bool ended =
-            loop.RunUntil([&] { return task.GetState() >= tsDone; }, std::chrono::seconds(120));
-        loop.StopTimer(timer);
-        return ended;
+        return loop.RunUntil([&] { return task.GetState() >= tsDone; }, std::chrono::seconds(120));
     }
 
     platform::EventLoop loop;
@@ -84,7 +82,8 @@ protected:
 TEST_P(AdapterReadAll, ReadsEverythingTheDeviceHolds) {
     RX58Valve data;
     {
-        RX58ReadAllParamsTask task(context, &data, true);
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
         ASSERT_TRUE(RunToEnd(task));
         ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
         EXPECT_EQ(task.GetStatusText(), tasks::texts::ReadAllDone);

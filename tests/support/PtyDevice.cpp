@@ -28,12 +28,12 @@ void Check(bool ok, const char* what) {
 
 } // namespace
 
-FakeDevice::FakeDevice()
-    : FakeDevice([](const Bytes& request) {
+PtyDevice::PtyDevice()
+    : PtyDevice([](const Bytes& request) {
           return std::vector<ReplyPiece>{{0ms, request}};
       }) {}
 
-FakeDevice::FakeDevice(Responder responder) : Respond(std::move(responder)) {
+PtyDevice::PtyDevice(Responder responder) : Respond(std::move(responder)) {
     Master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     Check(Master >= 0, "posix_openpt");
     Check(::grantpt(Master) == 0 && ::unlockpt(Master) == 0, "unlockpt");
@@ -51,7 +51,7 @@ FakeDevice::FakeDevice(Responder responder) : Respond(std::move(responder)) {
     Server = std::thread([this] { Serve(); });
 }
 
-FakeDevice::~FakeDevice() {
+PtyDevice::~PtyDevice() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(StopFd, &one, sizeof one);
     Server.join();
@@ -60,22 +60,22 @@ FakeDevice::~FakeDevice() {
     ::close(StopFd);
 }
 
-std::vector<Bytes> FakeDevice::Requests() const {
+std::vector<Bytes> PtyDevice::Requests() const {
     std::lock_guard lock(Mutex);
     return Seen;
 }
 
-bool FakeDevice::WaitForRequests(std::size_t count) const {
+bool PtyDevice::WaitForRequests(std::size_t count) const {
     std::unique_lock lock(Mutex);
     return Changed.wait_for(lock, 10s, [&] { return Seen.size() >= count; });
 }
 
-bool FakeDevice::WaitForRepliesWritten() const {
+bool PtyDevice::WaitForRepliesWritten() const {
     std::unique_lock lock(Mutex);
     return Changed.wait_for(lock, 10s, [&] { return PiecesPending == 0; });
 }
 
-void FakeDevice::Vanish(bool onNextRequest) {
+void PtyDevice::Vanish(bool onNextRequest) {
     std::unique_lock lock(Mutex);
     if (onNextRequest) {
         VanishOnRequest = true;
@@ -85,12 +85,12 @@ void FakeDevice::Vanish(bool onNextRequest) {
     Changed.wait_for(lock, 10s, [&] { return MasterClosed; });
 }
 
-bool FakeDevice::WaitUntilGone() const {
+bool PtyDevice::WaitUntilGone() const {
     std::unique_lock lock(Mutex);
     return Changed.wait_for(lock, 10s, [&] { return MasterClosed; });
 }
 
-int FakeDevice::SlaveDescriptorCount() const {
+int PtyDevice::SlaveDescriptorCount() const {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
@@ -101,7 +101,7 @@ int FakeDevice::SlaveDescriptorCount() const {
     return count;
 }
 
-void FakeDevice::CloseMaster() {
+void PtyDevice::CloseMaster() {
     if (Master >= 0) {
         ::close(Master);
         Master = -1;
@@ -110,7 +110,7 @@ void FakeDevice::CloseMaster() {
     }
 }
 
-void FakeDevice::Serve() {
+void PtyDevice::Serve() {
     Bytes frame;
     for (;;) {
         {

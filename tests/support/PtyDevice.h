@@ -25,16 +25,16 @@ struct ReplyPiece {
 // pieces written with pauses between them. The slave side's path is what a
 // channel opens. The device keeps a slave descriptor of its own open, so
 // that the master never sees a hang-up while no channel has the port open.
-class FakeDevice {
+class PtyDevice {
 public:
     using Responder = std::function<std::vector<ReplyPiece>(const Bytes& request)>;
 
     // Echoes every request at once.
-    FakeDevice();
-    explicit FakeDevice(Responder responder);
-    ~FakeDevice();
-    FakeDevice(const FakeDevice&) = delete;
-    FakeDevice& operator=(const FakeDevice&) = delete;
+    PtyDevice();
+    explicit PtyDevice(Responder responder);
+    ~PtyDevice();
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
 
     const std::string& SlavePath() const { return Slave; }
 

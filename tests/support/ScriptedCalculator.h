@@ -17,9 +17,9 @@ namespace tasks::testing {
 // the register reads of its images and archive pages from lists of raw
 // records, and remembers every page request. Tests tamper with replies
 // through `Tamper`.
-class FakeDevice {
+class ScriptedCalculator {
 public:
-    explicit FakeDevice(const Edition& edition) : Ed(edition) {
+    explicit ScriptedCalculator(const Edition& edition) : Ed(edition) {
         Current.assign(static_cast<std::size_t>(edition.Current.BufferBytes), 0);
         Setup.assign(static_cast<std::size_t>(edition.Setup.BufferBytes), 0);
         for (int i = 0; i < 40; ++i)

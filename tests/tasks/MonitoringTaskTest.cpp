@@ -27,7 +27,7 @@ protected:
         return n;
     }
 
-    FakeDevice device;
+    ScriptedCalculator device;
     RX58Valve data;
     std::function<bool(const Bytes&)> silent;
 };

@@ -28,16 +28,16 @@ protected:
     // A small device: 5 hourly, 2 daily, 1 monthly, 4 journal records.
     void FillSmallDevice() {
         device.SetArchive(0, {99, 0, 5},
-                          Numbered(5, [&](int i) { return FakeDevice::Hourly(Ed(), i); }));
+                          Numbered(5, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i); }));
         device.SetArchive(1, {30, 0, 2},
-                          Numbered(2, [&](int i) { return FakeDevice::Full(Ed(), i + 1); }));
+                          Numbered(2, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 1); }));
         device.SetArchive(2, {11, 0, 1},
-                          Numbered(1, [&](int i) { return FakeDevice::Full(Ed(), i + 10); }));
+                          Numbered(1, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 10); }));
         device.SetArchive(3, {499, 0, 4},
-                          Numbered(4, [](int i) { return FakeDevice::Journal(19 + i); }));
+                          Numbered(4, [](int i) { return ScriptedCalculator::Journal(19 + i); }));
     }
 
-    FakeDevice device;
+    ScriptedCalculator device;
     RX58Valve data;
 };
 
@@ -54,7 +54,7 @@ TEST_P(ReadAllTest, ReadsEverythingInTheDeviceOrder) {
     EXPECT_EQ(data.DayArchive.size(), 2u);
     EXPECT_EQ(data.MonthArchive.size(), 1u);
     ASSERT_EQ(data.Journal.size(), 4u);
-    const Bytes first = FakeDevice::Hourly(Ed(), 0);
+    const Bytes first = ScriptedCalculator::Hourly(Ed(), 0);
     EXPECT_EQ(
         Bytes(data.HourArchive[0].data(), data.HourArchive[0].data() + data.HourArchive[0].size()),
         first);
@@ -121,7 +121,7 @@ TEST_P(ReadAllTest, RingDescriptorsGiveTheFirstPage) {
     for (const auto& c : cases) {
         device.Pages.clear();
         device.SetArchive(
-            0, c.ring, Numbered(c.total, [&](int i) { return FakeDevice::Hourly(Ed(), i % 24); }));
+            0, c.ring, Numbered(c.total, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i % 24); }));
         device.PerPage = 255;
         RX58Valve set;
         chanel = nullptr;
@@ -142,7 +142,7 @@ TEST_P(ReadAllTest, RingDescriptorsGiveTheFirstPage) {
 
 TEST_P(ReadAllTest, PagesFollowTheNamedIndexAndCapTheCount) {
     device.SetArchive(0, {999, 0, 300},
-                      Numbered(300, [&](int i) { return FakeDevice::Hourly(Ed(), i % 24); }));
+                      Numbered(300, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i % 24); }));
     device.PerPage = 1;
     RX58ReadAllParamsTask task(context, &data, true);
     ASSERT_TRUE(RunToEnd(task));
@@ -157,11 +157,11 @@ TEST_P(ReadAllTest, PagesFollowTheNamedIndexAndCapTheCount) {
 }
 
 TEST_P(ReadAllTest, RejectedRecordsAreSkippedButCounted) {
-    std::vector<Bytes> hours = Numbered(4, [&](int i) { return FakeDevice::Hourly(Ed(), i); });
+    std::vector<Bytes> hours = Numbered(4, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i); });
     hours[1][10] ^= 0x55;                                    // CRC no longer matches
     std::fill(hours[2].begin(), hours[2].begin() + 4, 0xFF); // erased
     device.SetArchive(0, {99, 0, 4}, hours);
-    std::vector<Bytes> days = Numbered(2, [&](int i) { return FakeDevice::Full(Ed(), i + 1); });
+    std::vector<Bytes> days = Numbered(2, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 1); });
     days[0].back() ^= 1; // totals check broken
     device.SetArchive(1, {30, 0, 2}, days);
     RX58ReadAllParamsTask task(context, &data, true);
@@ -271,7 +271,7 @@ TEST_P(ReadAllTest, LyingRepliesAreRejected) {
                  r[6] = 6;
                  r.resize(7);
                  for (int i = 0; i < 6; ++i) {
-                     Bytes h = FakeDevice::Hourly(Ed(), i);
+                     Bytes h = ScriptedCalculator::Hourly(Ed(), i);
                      r.insert(r.end(), h.begin(), h.end());
                  }
                  r = WithCrc(r);

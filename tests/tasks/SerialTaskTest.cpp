@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 #include "platform/EventLoop.h"
 #include "tasks/RX58ReadAllParamsTask.h"
+#include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,11 @@ protected:
         ASSERT_TRUE(setup.Save(context.store));
     }
 
-    // Ticks the task every 100 ms until the predicate holds (bounded).
-    bool Drive(RX58Task& task, const std::function<bool()>& done,
+    // Runs the loop, where the runner ticks the task, until the predicate
+    // holds (bounded).
+    bool Drive(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        const auto timer = loop.StartTimer(std::chrono::milliseconds(100), [&] { task.Tick(); });
-        const bool reached = loop.RunUntil(done, limit);
-        loop.StopTimer(timer);
-        return reached;
+        return loop.RunUntil(done, limit);
     }
 
     int threadsBefore = channels::testing::ThreadBaseline();
@@ -47,15 +46,16 @@ protected:
 // the timer, the channel closes once its read has ended, no thread is left.
 TEST_F(SerialTaskTest, StopDuringASilentTransferClosesCleanly) {
     {
-        channels::testing::FakeDevice device(
+        channels::testing::PtyDevice device(
             [](const Bytes&) { return std::vector<ReplyPiece>{}; });
         UsePort(device.SlavePath());
-        RX58ReadAllParamsTask task(context, &data, true);
-        ASSERT_TRUE(Drive(task, [&] { return !device.Requests().empty(); }));
-        task.Stop();
-        ASSERT_NO_THROW(Drive(task, [&] {
-            return task.GetChanel() && task.GetChanel()->GetState() == csDisconnected;
-        }));
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
+        ASSERT_TRUE(Drive([&] { return !device.Requests().empty(); }));
+        tasks::StopOutcome stopped{};
+        ASSERT_NO_THROW(stopped = runner.StopAndWait(loop));
+        EXPECT_EQ(stopped, tasks::StopOutcome::Closed);
+        ASSERT_NE(task.GetChanel(), nullptr);
         EXPECT_EQ(task.GetChanel()->GetState(), csDisconnected);
         EXPECT_EQ(task.GetState(), tsStopped);
         // A few more ticks neither send nor raise.
@@ -66,10 +66,11 @@ TEST_F(SerialTaskTest, StopDuringASilentTransferClosesCleanly) {
 }
 
 TEST_F(SerialTaskTest, SilentDeviceEndsWithNoReply) {
-    channels::testing::FakeDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
+    channels::testing::PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
     UsePort(device.SlavePath());
-    RX58ReadAllParamsTask task(context, &data, true);
-    ASSERT_TRUE(Drive(task, [&] { return task.GetState() >= tsDone; }));
+    tasks::TaskRunner runner(loop);
+    auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
+    ASSERT_TRUE(Drive([&] { return task.GetState() >= tsDone; }));
     EXPECT_EQ(task.GetState(), tsFailed);
     EXPECT_EQ(task.GetStatusText(), tasks::texts::NoReply);
     EXPECT_EQ(device.Requests().size(), 4u) << "one request and three repetitions";
@@ -77,8 +78,9 @@ TEST_F(SerialTaskTest, SilentDeviceEndsWithNoReply) {
 
 TEST_F(SerialTaskTest, MissingPortFailsToConnect) {
     UsePort((folder / "no-such-port").string());
-    RX58ReadAllParamsTask task(context, &data, true);
-    ASSERT_TRUE(Drive(task, [&] { return task.GetState() >= tsDone; }));
+    tasks::TaskRunner runner(loop);
+    auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
+    ASSERT_TRUE(Drive([&] { return task.GetState() >= tsDone; }));
     EXPECT_EQ(task.GetStatusText(), tasks::texts::NotConnected);
 }
 
@@ -86,12 +88,13 @@ TEST_F(SerialTaskTest, MissingPortFailsToConnect) {
 // task ends within its time-outs with a clear text.
 TEST_F(SerialTaskTest, VanishedDeviceEndsTheTask) {
     {
-        channels::testing::FakeDevice device(
+        channels::testing::PtyDevice device(
             [](const Bytes&) { return std::vector<ReplyPiece>{}; });
         UsePort(device.SlavePath());
         device.Vanish(true);
-        RX58ReadAllParamsTask task(context, &data, true);
-        ASSERT_TRUE(Drive(task, [&] { return task.GetState() >= tsDone; }));
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
+        ASSERT_TRUE(Drive([&] { return task.GetState() >= tsDone; }));
         EXPECT_EQ(task.GetState(), tsFailed);
         EXPECT_EQ(task.GetStatusText(), tasks::texts::NoReply);
     }

@@ -329,6 +329,14 @@ TEST(ArchiveRows, WidthSampleRowsAreBothEnds) {
     EXPECT_EQ(sampled, (std::vector<std::size_t>{0, 1, 2, 97, 98, 99}));
     rows.ShowFullArchive(RX58FullArchive(4, MarchFifth(EditionV3)), device::akDaily);
     EXPECT_EQ(rows.WidthSampleRows(3), (std::vector<std::size_t>{0, 1, 2, 3}));
+
+    // A journal of ordinary length is measured whole, a very long one at its ends.
+    ArchiveRows journal(EditionV3, device::akJournal);
+    const JournalStruct event = support::JournalRecordAt(21, device::jvU8, 0, 2);
+    journal.ShowJournal(RX58Journal(100, event));
+    EXPECT_EQ(journal.WidthSampleRows(3).size(), 100u);
+    journal.ShowJournal(RX58Journal(ArchiveRows::JournalWidthRows + 1, event));
+    EXPECT_EQ(journal.WidthSampleRows(3).size(), 6u);
 }
 
 } // namespace

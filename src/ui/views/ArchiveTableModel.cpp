@@ -69,7 +69,9 @@ int ArchiveTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    // The tip shows a text in full where the user has narrowed its column.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() ||
+        index.row() >= rowCount())
         return {};
     const auto& texts = RowTexts(index.row());
     const auto column = static_cast<std::size_t>(index.column());
