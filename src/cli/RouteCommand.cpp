@@ -38,10 +38,10 @@ bool Pause(DeviceSession& session, CliIo& io, Clock::time_point until) {
     while (Clock::now() < until) {
         if (Interrupted(io))
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        session.Loop().RunUntil([] { return false; },
-                                std::clamp(left, std::chrono::milliseconds(1),
-                                           std::chrono::milliseconds(100)));
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        session.Loop().RunUntil([] { return false; }, std::clamp(left, std::chrono::milliseconds(1),
+                                                                 std::chrono::milliseconds(100)));
     }
     return !Interrupted(io);
 }
@@ -86,13 +86,15 @@ int RunRoute(const CommandLine& line, CliIo& io) {
         return ExitFailed;
     }
 
+    // Made before the session, so that it outlives the session's last task,
+    // which fills the reader's data set.
+    std::optional<route::RouteReader> reader;
     DeviceSession session(*line.edition, StoreOf(line), ConnectionOverride{}, io);
     route::ReaderOptions options;
     options.Output = line.output;
     options.Retries = line.route.Retries;
     options.Only = line.route.Only;
     options.Missing = line.route.Missing;
-    std::optional<route::RouteReader> reader;
     try {
         reader.emplace(std::move(route), options, session.Context());
     } catch (const route::RouteError& e) {
@@ -106,7 +108,7 @@ int RunRoute(const CommandLine& line, CliIo& io) {
 
     bool interrupted = false;
     while (!interrupted) {
-        const route::RouteReader::Next next = reader->Advance(Clock::now());
+        route::RouteReader::Next next = reader->Advance(Clock::now());
         if (next.What == route::RouteReader::Next::Finished)
             break;
         if (next.What == route::RouteReader::Next::Wait) {
@@ -118,8 +120,10 @@ int RunRoute(const CommandLine& line, CliIo& io) {
         }
         TellSiteStart(*reader, io);
         const std::size_t index = *reader->Current();
-        const TaskEnd end = session.Run(*next.Task);
-        reader->Ended(VisitEndOf(end), Clock::now());
+        const auto& task =
+            static_cast<const RX58ReadAllParamsTask&>(session.Install(std::move(next.Task)));
+        const TaskEnd end = session.Run();
+        reader->Ended(VisitEndOf(end), task, Clock::now());
         TellSiteEnd(reader->Results()[index], *reader, io);
         interrupted = end == TaskEnd::Interrupted;
     }

@@ -23,10 +23,10 @@ RouteQueue::Next RouteQueue::Take(Clock::time_point now) {
         return next;
     }
     next.What = Next::Wait;
-    next.WaitUntil = std::min_element(Queue.begin(), Queue.end(), [](const Entry& a,
-                                                                      const Entry& b) {
-                         return a.NotBefore < b.NotBefore;
-                     })->NotBefore;
+    next.WaitUntil =
+        std::min_element(Queue.begin(), Queue.end(), [](const Entry& a, const Entry& b) {
+            return a.NotBefore < b.NotBefore;
+        })->NotBefore;
     return next;
 }
 

@@ -18,8 +18,7 @@ std::vector<std::size_t> SelectSites(const Route& route, const std::vector<std::
             throw RouteError("в маршруте нет участка «" + name + "»");
     }
     for (std::size_t i = 0; i < route.Sites.size(); ++i)
-        if (only.empty() ||
-            std::find(only.begin(), only.end(), route.Sites[i].Name) != only.end())
+        if (only.empty() || std::find(only.begin(), only.end(), route.Sites[i].Name) != only.end())
             selected.push_back(i);
     return selected;
 }
@@ -66,12 +65,11 @@ std::tm RouteReader::Now() const {
 
 RouteReader::Next RouteReader::Advance(Clock::time_point now) {
     Next next;
-    if (OnLine) { // asked again before the end was told: still the same task
-        next.What = Next::Read;
-        next.Task = Task.get();
+    if (OnLine) { // one site at a time: the one on the line has not ended
+        next.What = Next::Wait;
+        next.WaitUntil = now;
         return next;
     }
-    Task.reset();
     const RouteQueue::Next queued = Queue.Take(now);
     if (queued.What == RouteQueue::Next::Wait) {
         next.What = Next::Wait;
@@ -87,14 +85,13 @@ RouteReader::Next RouteReader::Advance(Clock::time_point now) {
     ++result.Attempts;
     VisitStart = now;
     Data = RX58Valve{};
-    Task = std::make_unique<RX58ReadAllParamsTask>(
-        SiteContext(Base, TheRoute.Sites[Selected[Visit.Site]]), &Data, true);
     next.What = Next::Read;
-    next.Task = Task.get();
+    next.Task = std::make_unique<RX58ReadAllParamsTask>(
+        SiteContext(Base, TheRoute.Sites[Selected[Visit.Site]]), &Data, true);
     return next;
 }
 
-void RouteReader::Ended(VisitEnd end, Clock::time_point now) {
+void RouteReader::Ended(VisitEnd end, const RX58ReadAllParamsTask& task, Clock::time_point now) {
     if (!OnLine)
         return;
     SiteResult& result = SiteResults[*OnLine];
@@ -105,10 +102,10 @@ void RouteReader::Ended(VisitEnd end, Clock::time_point now) {
     switch (end) {
     case VisitEnd::Done: {
         RX58Calibration calibration{};
-        Task->GetCalibration(calibration);
+        task.GetCalibration(calibration);
         try {
-            result.File = SaveSiteReading(Options.Output, site, *Base.edition, Data, calibration,
-                                          Now());
+            result.File =
+                SaveSiteReading(Options.Output, site, *Base.edition, Data, calibration, Now());
             result.State = SiteState::Read;
             result.Error.clear();
         } catch (const std::exception& e) {
@@ -120,7 +117,7 @@ void RouteReader::Ended(VisitEnd end, Clock::time_point now) {
         break;
     }
     case VisitEnd::Failed:
-        result.Error = Task->GetStatusText();
+        result.Error = task.GetStatusText();
         result.State = Queue.Failed(Visit, now) ? SiteState::Retrying : SiteState::Failed;
         break;
     case VisitEnd::Interrupted:

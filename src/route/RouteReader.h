@@ -17,9 +17,9 @@
 
 // Reads a route: hands its driver one read-all task per site visit, and
 // when the task has ended saves the reading, counts it, or queues the site
-// for a retry later in the run. It drives nothing itself: whoever runs
-// tasks (the command-line tool, the window) ticks each task it is given,
-// and tells how it ended, so that a route is one task among the others.
+// for a retry later in the run. It drives nothing itself: the task runner
+// of whoever reads the route (the command-line tool, the window) installs
+// each task it is given and tells how it ended.
 
 namespace route {
 
@@ -50,15 +50,18 @@ public:
 
     struct Next {
         enum Kind { Read, Wait, Finished } What = Finished;
-        // Read: the task to run, owned by the reader until the next Advance.
-        RX58ReadAllParamsTask* Task = nullptr;
+        // Read: the task to run, started. It fills a data set the reader
+        // keeps, so it must not outlive the reader.
+        std::unique_ptr<RX58ReadAllParamsTask> Task;
         Clock::time_point WaitUntil{};
     };
     // What to do now: run a site's task, wait (every site left pauses
-    // before its retry), or nothing is left.
+    // before its retry, or the site on the line has not ended), or
+    // nothing is left.
     Next Advance(Clock::time_point now = Clock::now());
     // The task handed out by Advance has ended so.
-    void Ended(VisitEnd end, Clock::time_point now = Clock::now());
+    void Ended(VisitEnd end, const RX58ReadAllParamsTask& task,
+               Clock::time_point now = Clock::now());
     // The run stops: every site not read yet is marked so.
     void Stop();
 
@@ -89,8 +92,8 @@ private:
     std::optional<std::size_t> OnLine; // Results() index
     RouteQueue::Visit Visit;
     Clock::time_point VisitStart{};
+    // The data set the site's task fills.
     RX58Valve Data;
-    std::unique_ptr<RX58ReadAllParamsTask> Task;
 };
 
 } // namespace route

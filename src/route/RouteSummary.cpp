@@ -74,8 +74,7 @@ std::string SummaryJson(const std::vector<SiteResult>& results) {
         site["seconds"] = std::round(r.Seconds * 10) / 10;
         sites.push_back(std::move(site));
     }
-    return Json{{"sites", std::move(sites)}}.dump(2, ' ', false,
-                                                  Json::error_handler_t::replace) +
+    return Json{{"sites", std::move(sites)}}.dump(2, ' ', false, Json::error_handler_t::replace) +
            "\n";
 }
 

@@ -60,15 +60,13 @@ fs::path SaveSiteReading(const fs::path& output, const RouteSite& site, const Ed
     if (!fs::is_directory(folder))
         throw std::runtime_error("не удалось создать папку " + Quoted(folder) +
                                  (ec ? ": " + ec.message() : std::string()));
-    const fs::path file =
-        folder / persistence::DefaultArchiveFileName(std::to_string(data.SetupParams.SerialNum),
-                                                     localTime);
+    const fs::path file = folder / persistence::DefaultArchiveFileName(
+                                       std::to_string(data.SetupParams.SerialNum), localTime);
     // Never onto something that is not a file of ours (a link to a device,
     // a folder of that name).
     if (fs::exists(fs::symlink_status(file)) && !fs::is_regular_file(fs::symlink_status(file)))
         throw std::runtime_error(Quoted(file) + " существует и не является файлом");
-    persistence::WriteArchiveFile(file, edition,
-                                  persistence::ArchiveContentOf(data, &calibration));
+    persistence::WriteArchiveFile(file, edition, persistence::ArchiveContentOf(data, &calibration));
     return file;
 }
 

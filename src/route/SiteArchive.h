@@ -22,8 +22,7 @@ std::filesystem::path SiteFolder(const std::filesystem::path& output, const Rout
 // std::runtime_error with the user's text when it cannot be saved.
 std::filesystem::path SaveSiteReading(const std::filesystem::path& output, const RouteSite& site,
                                       const Edition& edition, const RX58Valve& data,
-                                      const RX58Calibration& calibration,
-                                      const std::tm& localTime);
+                                      const RX58Calibration& calibration, const std::tm& localTime);
 
 // The newest file of the site saved on the day of `today` that reads whole
 // as an archive file of `edition`, with what it holds in `data`; nullopt

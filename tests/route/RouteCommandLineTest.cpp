@@ -10,9 +10,9 @@ using cli::ParseCommandLine;
 using Words = std::vector<std::string>;
 
 TEST(RouteCommandLine, TheOptionsLandInTheRequest) {
-    const auto parsed = ParseCommandLine(Words{"route", "обход.route", "-o", "out", "--only",
-                                               "Котельная", "ЦТП 4", "--retries", "3",
-                                               "--missing", "--only", "Школа"});
+    const auto parsed =
+        ParseCommandLine(Words{"route", "обход.route", "-o", "out", "--only", "Котельная", "ЦТП 4",
+                               "--retries", "3", "--missing", "--only", "Школа"});
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.line.command, cli::Command::Route);
     EXPECT_EQ(parsed.line.file, "обход.route");

@@ -1,4 +1,5 @@
 #include "route/RouteFile.h"
+
 #include "route/RouteQueue.h"
 #include "route/RouteSummary.h"
 
@@ -56,8 +57,7 @@ TEST(RouteFile, TheExampleRouteIsAGoodRoute) {
     EXPECT_EQ(r.Sites[2].Link, SiteLink::Port);
     EXPECT_EQ(r.Sites[4].Modem, "Модем 2");
 
-    EXPECT_THROW(route::LoadRouteFile(std::filesystem::path(source) / "no-such.route"),
-                 RouteError);
+    EXPECT_THROW(route::LoadRouteFile(std::filesystem::path(source) / "no-such.route"), RouteError);
 }
 
 TEST(RouteFile, AMistakeIsRefusedWithTheSiteAndTheReason) {

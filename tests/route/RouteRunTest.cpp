@@ -96,15 +96,13 @@ protected:
     }
 
     std::vector<std::string> Words(const std::vector<std::string>& more) const {
-        std::vector<std::string> words = {"route", routeFile.string(), "-o", output.string(),
+        std::vector<std::string> words = {"route",    routeFile.string(),    "-o", output.string(),
                                           "--config", folder.Path().string()};
         words.insert(words.end(), more.begin(), more.end());
         return words;
     }
 
-    Json Summary() const {
-        return Json::parse(ReadWholeFile(output / "route-summary.json"));
-    }
+    Json Summary() const { return Json::parse(ReadWholeFile(output / "route-summary.json")); }
 
     // The saved file holds what the device holds: identification, the two
     // records, every valid record of every ring, newest first.
@@ -169,21 +167,16 @@ TEST_F(RouteRun, EverySiteIsReadAroundTheOnesThatFailAndTheSummaryTellsWhich) {
         EXPECT_TRUE(site["error"].is_null());
         const fs::path file = site["file"].get<std::string>();
         EXPECT_EQ(file.parent_path(), output / names[i]);
-        EXPECT_EQ(file.filename().string().rfind("0000_YTK36_" + std::to_string(sims[i]
-                                                                                     ->Snapshot()
-                                                                                     .Setup
-                                                                                     .SerialNum) +
-                                                      "_",
-                                                  0),
+        EXPECT_EQ(file.filename().string().rfind(
+                      "0000_YTK36_" + std::to_string(sims[i]->Snapshot().Setup.SerialNum) + "_", 0),
                   0u);
         ExpectFileIsDevice(file, *sims[i]);
         RX58Valve data;
         persistence::ReadArchiveFile(file, EditionV3, data);
-        EXPECT_EQ(site["records"],
-                  Json({{"hourly", data.HourArchive.size()},
-                        {"daily", data.DayArchive.size()},
-                        {"monthly", data.MonthArchive.size()},
-                        {"journal", data.Journal.size()}}));
+        EXPECT_EQ(site["records"], Json({{"hourly", data.HourArchive.size()},
+                                         {"daily", data.DayArchive.size()},
+                                         {"monthly", data.MonthArchive.size()},
+                                         {"journal", data.Journal.size()}}));
         EXPECT_GT(site["seconds"].get<double>(), 0);
     }
     const Json& silent = summary["sites"][3];
@@ -348,8 +341,7 @@ TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
     EXPECT_EQ(third["error"], "не считывался: маршрут прерван");
     EXPECT_EQ(third["seconds"], 0.0);
     EXPECT_EQ(sims[2]->Stats().Frames, 0) << "nothing was sent to the third device";
-    EXPECT_NE(ReadWholeFile(folder / "stdout").find("Считано участков: 1 из 3"),
-              std::string::npos);
+    EXPECT_NE(ReadWholeFile(folder / "stdout").find("Считано участков: 1 из 3"), std::string::npos);
 }
 
 } // namespace
