@@ -50,6 +50,9 @@ const CommandSpec Commands[] = {
      "адрес прибора не меняются)"},
     {"dump", Command::Dump, Operands::ArchiveFile, "ФАЙЛ.arch [--json]",
      "показать всё содержимое файла архива (текстом или JSON)"},
+    {"export", Command::Export, Operands::ArchiveFile, "ФАЙЛ.arch -o ОТЧЁТ.xlsx [--calibration]",
+     "построить отчёт Excel (.xlsx) из файла архива, как окно по «Экспорт в Excel» после "
+     "открытия этого файла"},
     {"demo", Command::Demo, Operands::None, "[-o ПАПКА]",
      "запустить встроенный симулятор прибора, считать его, сохранить и показать архив"},
     {"route", Command::Route, Operands::ArchiveFile,
@@ -145,13 +148,15 @@ const OptionSpec Options[] = {
          l.connection.Phone = v;
          return NonEmpty("номер телефона", v);
      }},
-    {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route), "папка хранилища настроек (RX58Manager.reg)",
+    {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
+     "папка хранилища настроек (RX58Manager.reg)",
      [](CommandLine& l, const std::string& v) {
          l.configDir = v;
          return NonEmpty("папка настроек", v);
      }},
-    {"-o", "ФАЙЛ", Bit(Command::Read) | Bit(Command::Demo) | Bit(Command::Route),
-     "файл архива (read) или папка для файлов (demo, route)",
+    {"-o", "ФАЙЛ",
+     Bit(Command::Read) | Bit(Command::Demo) | Bit(Command::Export) | Bit(Command::Route),
+     "файл архива (read), папка для него (demo), файл отчёта (export) или папка для файлов (route)",
      [](CommandLine& l, const std::string& v) {
          l.output = v;
          return NonEmpty("имя файла", v);
@@ -189,6 +194,12 @@ const OptionSpec Options[] = {
      [](CommandLine& l, const std::string& v) {
          l.from = v;
          return NonEmpty("имя файла", v);
+     }},
+    {"--calibration", nullptr, Bit(Command::Export),
+     "со строками калибровки на листе настроечных параметров, как при вкладке «Калибровка»",
+     [](CommandLine& l, const std::string&) {
+         l.withCalibration = true;
+         return std::string();
      }},
     {"--force", nullptr, Bit(Command::WriteSetup),
      "записать и значения вне списков и диапазонов настроечных параметров",
@@ -306,6 +317,12 @@ std::string CheckComplete(const CommandLine& line) {
     case Command::Dump:
         if (line.file.empty())
             return "команде dump нужен файл архива";
+        break;
+    case Command::Export:
+        if (line.file.empty())
+            return "команде export нужен файл архива";
+        if (line.output.empty())
+            return "команде export нужен файл отчёта: -o ОТЧЁТ.xlsx";
         break;
     case Command::Route:
         if (line.file.empty())

@@ -28,6 +28,7 @@ enum class Command {
     WriteSetup,
     Dump,
     Demo,
+    Export,
     Route,
 };
 
@@ -82,8 +83,9 @@ struct CommandLine {
     std::vector<CalibrationAssignment> calibration;
     std::filesystem::path from; // write-setup
     bool force = false;         // write-setup: values no view could make go as they are
-    std::filesystem::path file; // dump; route: the route file
+    std::filesystem::path file; // dump, export; route: the route file
     bool json = false;
+    bool withCalibration = false; // export: as with the calibration tab
     RouteRequest route;
 };
 
