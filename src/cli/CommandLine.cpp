@@ -50,6 +50,9 @@ const CommandSpec Commands[] = {
      "адрес прибора не меняются)"},
     {"dump", Command::Dump, Operands::ArchiveFile, "ФАЙЛ.arch [--json]",
      "показать всё содержимое файла архива (текстом или JSON)"},
+    {"export", Command::Export, Operands::ArchiveFile, "ФАЙЛ.arch -o ОТЧЁТ.xlsx [--calibration]",
+     "построить отчёт Excel (.xlsx) из файла архива, как окно по «Экспорт в Excel» после "
+     "открытия этого файла"},
     {"demo", Command::Demo, Operands::None, "[-o ПАПКА]",
      "запустить встроенный симулятор прибора, считать его, сохранить и показать архив"},
 };
@@ -138,8 +141,8 @@ const OptionSpec Options[] = {
          l.configDir = v;
          return NonEmpty("папка настроек", v);
      }},
-    {"-o", "ФАЙЛ", Bit(Command::Read) | Bit(Command::Demo),
-     "файл архива (read) или папка для него (demo)",
+    {"-o", "ФАЙЛ", Bit(Command::Read) | Bit(Command::Demo) | Bit(Command::Export),
+     "файл архива (read), папка для него (demo) или файл отчёта (export)",
      [](CommandLine& l, const std::string& v) {
          l.output = v;
          return NonEmpty("имя файла", v);
@@ -177,6 +180,12 @@ const OptionSpec Options[] = {
      [](CommandLine& l, const std::string& v) {
          l.from = v;
          return NonEmpty("имя файла", v);
+     }},
+    {"--calibration", nullptr, Bit(Command::Export),
+     "со строками калибровки на листе настроечных параметров, как при вкладке «Калибровка»",
+     [](CommandLine& l, const std::string&) {
+         l.withCalibration = true;
+         return std::string();
      }},
     {"--force", nullptr, Bit(Command::WriteSetup),
      "записать и значения вне списков и диапазонов настроечных параметров",
@@ -280,6 +289,12 @@ std::string CheckComplete(const CommandLine& line) {
     case Command::Dump:
         if (line.file.empty())
             return "команде dump нужен файл архива";
+        break;
+    case Command::Export:
+        if (line.file.empty())
+            return "команде export нужен файл архива";
+        if (line.output.empty())
+            return "команде export нужен файл отчёта: -o ОТЧЁТ.xlsx";
         break;
     default:
         break;

@@ -28,6 +28,7 @@ enum class Command {
     WriteSetup,
     Dump,
     Demo,
+    Export,
 };
 
 // Connection settings given for one run: they replace the stored ones
@@ -73,8 +74,9 @@ struct CommandLine {
     std::vector<CalibrationAssignment> calibration;
     std::filesystem::path from; // write-setup
     bool force = false;         // write-setup: values no view could make go as they are
-    std::filesystem::path file; // dump
+    std::filesystem::path file; // dump, export
     bool json = false;
+    bool withCalibration = false; // export: as with the calibration tab
 };
 
 struct ParseResult {
