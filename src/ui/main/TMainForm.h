@@ -36,7 +36,8 @@ class TMainForm : public QMainWindow {
 public:
     struct Options {
         persistence::SettingsStore Store = persistence::SettingsStore::ForCurrentUser();
-        // Non-empty: a demonstration run, said in the status bar.
+        // Non-empty: a demonstration run, said in the status bar (this text
+        // is the label's tooltip).
         std::string DemoNote;
     };
 
