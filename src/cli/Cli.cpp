@@ -43,6 +43,7 @@ const CommandRunner Runners[] = {
     {Command::Dump, RunDump},
     {Command::Demo, RunDemo},
     {Command::Export, RunExport},
+    {Command::Route, RunRoute},
 };
 
 } // namespace
