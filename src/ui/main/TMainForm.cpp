@@ -15,6 +15,7 @@
 #include "ui/main/EditionTexts.h"
 #include "ui/main/HelpWindow.h"
 #include "ui/main/MainActions.h"
+#include "ui/main/ReportExport.h"
 #include "ui/queue/QtUiQueue.h"
 #include "ui/views/TArchiveFrame.h"
 #include "ui/views/TCalibrationFrame.h"
@@ -438,7 +439,7 @@ void TMainForm::HelpActionExecute() {
 }
 
 void TMainForm::ExcelExportExecute() {
-    // The spreadsheet report connects here.
+    ui::ExportReport(*this);
     emit ExcelExportRequested();
 }
 
