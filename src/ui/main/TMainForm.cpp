@@ -14,6 +14,7 @@
 #include "ui/main/EditionTexts.h"
 #include "ui/main/HelpWindow.h"
 #include "ui/main/MainActions.h"
+#include "ui/main/ReportExport.h"
 #include "ui/queue/QtUiQueue.h"
 #include "ui/views/TArchiveFrame.h"
 #include "ui/views/TCalibrationFrame.h"
@@ -433,7 +434,7 @@ void TMainForm::HelpActionExecute() {
 }
 
 void TMainForm::ExcelExportExecute() {
-    // The spreadsheet report connects here.
+    ui::ExportReport(*this);
     emit ExcelExportRequested();
 }
 
