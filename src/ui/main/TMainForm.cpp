@@ -97,10 +97,7 @@ void TMainForm::FormCreate() {
     CreateStatusBar();
     ConnectActions();
 
-    Runner = std::make_unique<tasks::TaskRunner>(
-        *Queue, tasks::TaskRunnerEvents{
-                    [this](RX58Task& task) { TaskChanged(task); },
-                    [this](RX58Task& task, tasks::TaskOutcome o) { TaskEnded(task, o); }});
+    Runner = std::make_unique<tasks::TaskRunner>(*Queue, WindowTaskEvents());
     Action("CancelAction")->setEnabled(false);
     PageControl1->setCurrentIndex(0);
 }
@@ -196,6 +193,7 @@ void TMainForm::ConnectActions() {
         {"MonitoringAction", &TMainForm::MonitoringActionExecute},
         {"CancelAction", &TMainForm::CancelActionExecute},
         {"ChanelTypeAction", &TMainForm::ChanelTypeActionExecute},
+        {"RouteAction", &TMainForm::RouteActionExecute},
         {"SetCurrentTime", &TMainForm::SetCurrentTimeExecute},
         {"ClearArchive", &TMainForm::ClearArchiveExecute},
         {"InfoAction", &TMainForm::InfoActionExecute},
@@ -209,6 +207,11 @@ void TMainForm::ConnectActions() {
         connect(Action(h.Name), &QAction::triggered, this, h.Slot, Qt::QueuedConnection);
     }
     connect(Action("FileExit"), &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
+}
+
+tasks::TaskRunnerEvents TMainForm::WindowTaskEvents() {
+    return {[this](RX58Task& task) { TaskChanged(task); },
+            [this](RX58Task& task, tasks::TaskOutcome o) { TaskEnded(task, o); }};
 }
 
 QAction* TMainForm::Action(const char* name) const {
