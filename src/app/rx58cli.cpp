@@ -1,3 +1,4 @@
+#include "app/DemoSimulator.h"
 #include "cli/Cli.h"
 #include "cli/Interrupt.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     cli::CliIo io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
                   [] { return cli::InterruptSignal::Pending(); },
-                  argc > 0 ? argv[0] : cli::ProgramName};
+                  argc > 0 ? argv[0] : cli::ProgramName, app::StartDemoSimulator};
     const int status = cli::RunCli(args, io);
     std::cout.flush();
     return status;

@@ -1,6 +1,6 @@
 #include "cli/DeviceSession.h"
 
-#include "channels/modem/TTapi.h"
+#include "tasks/ProgramTapi.h"
 #include "platform/Timer.h"
 
 namespace cli {
@@ -13,7 +13,7 @@ DeviceSession::DeviceSession(const Edition& edition, persistence::SettingsStore 
     TaskContext.store = store;
     TaskContext.adjustSetup = [connection](RX58ChanelSetup& setup) { connection.ApplyTo(setup); };
     // The modem lines come from the same store the connection settings do.
-    TapiVault().Make([this, store] { return MakeProgramTapi(EventLoop, store); });
+    TapiVault().Make([this, store] { return tasks::MakeProgramTapi(EventLoop, store); });
 }
 
 DeviceSession::~DeviceSession() {
