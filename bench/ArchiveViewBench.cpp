@@ -10,6 +10,7 @@
 #include "BenchData.h"
 #include "BenchSupport.h"
 #include "device/Rx58core.h"
+#include "ui/views/ArchiveTableModel.h"
 #include "ui/views/TArchiveFrame.h"
 
 #include <QAbstractTableModel>
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,15 +89,22 @@ void BM_ShowHourlyToFirstPaint(benchmark::State& state) {
     const Edition& edition = EditionOf(state);
     const RX58Archive& list = HourList(edition);
     ShownFrame shown(edition);
+    double fastest = 1e9;
     for (auto _ : state) {
         shown.Frame.ShowHourArchive({});
         WaitForPaint(shown.Watcher);
         const auto start = Clock::now();
         shown.Frame.ShowHourArchive(list);
         WaitForPaint(shown.Watcher);
-        state.SetIterationTime(Seconds(start));
+        const double seconds = Seconds(start);
+        fastest = std::min(fastest, seconds);
+        state.SetIterationTime(seconds);
     }
     state.counters["records"] = static_cast<double>(list.size());
+    state.counters["rows_decoded"] =
+        static_cast<double>(shown.Frame.Model()->Rows().RowsDecoded());
+    // The fastest wall time seen: the one least delayed by other processes.
+    state.counters["fastest_ms"] = fastest * 1000;
 }
 BENCHMARK(BM_ShowHourlyToFirstPaint)
     ->ArgName("edition")
@@ -112,14 +121,18 @@ void BM_ScrollOnePage(benchmark::State& state) {
     shown.Frame.ShowHourArchive(HourList(edition));
     WaitForPaint(shown.Watcher);
     QScrollBar* bar = shown.Frame.ListView()->verticalScrollBar();
+    double fastest = 1e9;
     for (auto _ : state) {
         const int next = bar->value() + bar->pageStep();
         const auto start = Clock::now();
         bar->setValue(next > bar->maximum() ? 0 : next);
         WaitForPaint(shown.Watcher);
-        state.SetIterationTime(Seconds(start));
+        const double seconds = Seconds(start);
+        fastest = std::min(fastest, seconds);
+        state.SetIterationTime(seconds);
     }
     state.counters["rows_per_page"] = static_cast<double>(bar->pageStep());
+    state.counters["fastest_ms"] = fastest * 1000;
 }
 BENCHMARK(BM_ScrollOnePage)
     ->ArgName("edition")

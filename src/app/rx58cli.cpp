@@ -1,5 +1,6 @@
 #include "app/DemoSimulator.h"
 #include "cli/Cli.h"
+#include "cli/FdOutputBuffer.h"
 #include "cli/Interrupt.h"
 
 #include <csignal>
@@ -14,10 +15,14 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    cli::CliIo io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
+    cli::FdOutputBuffer outBuffer(STDOUT_FILENO);
+    std::ostream out(&outBuffer);
+    cli::CliIo io{out,
+                  std::cerr,
+                  ::isatty(STDERR_FILENO) == 1,
                   [] { return cli::InterruptSignal::Pending(); },
-                  argc > 0 ? argv[0] : cli::ProgramName, app::StartDemoSimulator};
-    const int status = cli::RunCli(args, io);
-    std::cout.flush();
-    return status;
+                  argc > 0 ? argv[0] : cli::ProgramName,
+                  [&outBuffer] { return outBuffer.Error(); },
+                  app::StartDemoSimulator};
+    return cli::RunCli(args, io);
 }

@@ -1,9 +1,29 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/ExportCommand.h"
+#include "cli/StoreWarnings.h"
+
+#include "persistence/ArchiveFileError.h"
+
+#include <cerrno>
 
 namespace cli {
 namespace {
+
+// The run's end once its output is flushed: output that could not be
+// written fails the run with its reason, unless its reader went away.
+int FinishOutput(int status, CliIo& io) {
+    io.out.flush();
+    if (io.out.good())
+        return status;
+    const int error = io.outError && io.outError() != 0 ? io.outError() : EIO;
+    if (error == EPIPE)
+        return ExitBrokenPipe;
+    io.err << ProgramName << ": не удалось вывести результат: "
+           << persistence::FileSystemErrorText(error) << '\n';
+    return status == ExitDone ? ExitFailed : status;
+}
 
 using Runner = int (*)(const CommandLine&, CliIo&);
 
@@ -22,6 +42,8 @@ const CommandRunner Runners[] = {
     {Command::WriteSetup, RunWriteSetup},
     {Command::Dump, RunDump},
     {Command::Demo, RunDemo},
+    {Command::Export, RunExport},
+    {Command::Route, RunRoute},
 };
 
 } // namespace
@@ -31,7 +53,7 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
     const CommandLine& line = parsed.line;
     if (line.help) {
         io.out << HelpText(line.command);
-        return ExitDone;
+        return FinishOutput(ExitDone, io);
     }
     if (line.version) {
         io.out << ProgramName << ' ' << RX58_VERSION << '\n';
@@ -47,12 +69,14 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
     }
     for (const CommandRunner& runner : Runners)
         if (runner.Id == line.command) {
+            int status = ExitFailed;
             try {
-                return runner.Run(line, io);
+                status = runner.Run(line, io);
             } catch (const std::exception& e) {
                 io.err << ProgramName << ": " << e.what() << '\n';
-                return ExitFailed;
             }
+            TellKeptAsideStores(io.err);
+            return FinishOutput(status, io);
         }
     return ExitUsage;
 }

@@ -1,10 +1,12 @@
 #include "cli/Commands.h"
 
+#include "cli/SetupCheck.h"
 #include "cli/TextDump.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "persistence/WritableFile.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/RX58ServiceTask.h"
@@ -14,13 +16,14 @@
 #include <vector>
 
 namespace cli {
-namespace {
 
 persistence::SettingsStore StoreOf(const CommandLine& line) {
     if (line.configDir)
         return persistence::SettingsStore(*line.configDir / persistence::StoreFileName);
     return persistence::SettingsStore::ForCurrentUser();
 }
+
+namespace {
 
 // A one-task command: runs the task and, when it ends done, prints its
 // final status text.
@@ -96,12 +99,11 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
 }
 
 int RunRead(const CommandLine& line, CliIo& io) {
-    // A reading can take minutes: a file that cannot be made is told now.
-    std::error_code ec;
-    const std::filesystem::path folder =
-        line.output.parent_path().empty() ? std::filesystem::path(".") : line.output.parent_path();
-    if (!std::filesystem::is_directory(folder, ec)) {
-        io.err << ProgramName << ": нет папки «" << folder.string() << "» для файла архива\n";
+    // A reading can take minutes: a file that cannot be made is told now,
+    // before connecting.
+    if (const std::string problem = persistence::WritableFileProblem(line.output);
+        !problem.empty()) {
+        io.err << ProgramName << ": " << problem << '\n';
         return ExitFailed;
     }
     DeviceReading reading;
@@ -134,6 +136,10 @@ int RunMonitor(const CommandLine& line, CliIo& io) {
         io.out << "Цикл " << cycles << '\n';
         WriteFields(io.out, current);
         io.out << std::flush;
+        // Output nobody can take (a full disk, a reader gone) ends the
+        // watch; the run's end tells why.
+        if (!io.out)
+            return false;
         return line.count == 0 || cycles < line.count;
     });
     return ReportTaskEnd(end, task, io);
@@ -183,6 +189,18 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
     DeviceReading file;
     if (const int status = LoadArchive(line.from, edition, file, io); status != ExitDone)
         return status;
+    // A file can hold what no setup view would make (a damaged or foreign
+    // file, all 0xFF): the device is not given such values unasked.
+    if (const auto faults = FindSetupFaults(edition, file.Data.SetupParams);
+        !faults.empty() && !line.force) {
+        io.err << ProgramName << ": в файле " << line.from.string()
+               << " настроечные параметры вне допустимых значений; в прибор ничего не записано:\n";
+        for (const SetupFault& f : faults)
+            io.err << "  " << f.Name << " = " << f.Value << " (допустимо " << f.Min << ".." << f.Max
+                   << ")\n";
+        io.err << "Записать их как есть: ключ --force\n";
+        return ExitFailed;
+    }
 
     DeviceSession session(edition, StoreOf(line), line.connection, io);
     // A configuration cloned from another device must not take that

@@ -1,5 +1,6 @@
 #include "cli/DeviceSession.h"
 
+#include "cli/StoreWarnings.h"
 #include "tasks/ProgramTapi.h"
 #include "platform/Timer.h"
 
@@ -68,6 +69,8 @@ void DeviceSession::BreakProgressLine() {
 }
 
 int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
+    // Before the task's end: a kept-aside store may be why it failed.
+    TellKeptAsideStores(io.err);
     switch (end) {
     case TaskEnd::Done:
     case TaskEnd::Enough:

@@ -36,6 +36,9 @@ struct CliIo {
     std::function<bool()> interrupted;
     // How the user started the program, for the commands it suggests.
     std::string program = ProgramName;
+    // errno of a failed write to `out` (0 while none failed); null when
+    // `out` cannot tell, and a failure is then an input-output error.
+    std::function<int()> outError = nullptr;
     // What the demo reads; the program provides it (the tool's library does
     // not carry the simulator). Null: the demo has no device to show.
     DemoDeviceStarter startDemoDevice = nullptr;
@@ -71,6 +74,9 @@ public:
         return Runner.Emplace<Task>(TaskContext, std::forward<Args>(args)..., true);
     }
 
+    // Installs a task made elsewhere (with a context of its own).
+    RX58Task& Install(std::unique_ptr<RX58Task> task) { return Runner.Install(std::move(task)); }
+
     // Called after each tick in which the task changed while it runs;
     // returning false stops the task (TaskEnd::Enough).
     using Watch = std::function<bool(RX58Task&)>;
@@ -103,5 +109,8 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitInterrupted = 130;
+// The reader of the output went away: the status of a program that a
+// closed pipe ends (128 + SIGPIPE), without a word.
+inline constexpr int ExitBrokenPipe = 141;
 
 } // namespace cli

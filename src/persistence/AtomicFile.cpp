@@ -1,5 +1,7 @@
 #include "persistence/AtomicFile.h"
 
+#include "persistence/WritableFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -68,6 +70,9 @@ bool AtomicFileWriter::Open(const std::filesystem::path& target, mode_t mode) {
         if (!ec)
             target_ = resolved;
     }
+    // A device node, a FIFO or a folder is never replaced by a file.
+    if (const int error = ReplaceableFileError(target_); error != 0)
+        return Fail(error);
     struct stat existing {};
     const bool keepMode = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {

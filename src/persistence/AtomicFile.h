@@ -22,7 +22,8 @@ public:
 
     // Creates the temporary file. A new file gets `mode` less the umask; an
     // existing target keeps its permission bits. A target that is a symbolic
-    // link is written through to the file it names.
+    // link is written through to the file it names. A target that exists and
+    // is not a regular file is refused (EISDIR for a folder, else EINVAL).
     bool Open(const std::filesystem::path& target, mode_t mode = 0666);
     // Buffered; false once any write has failed.
     bool Write(const void* data, std::size_t size);

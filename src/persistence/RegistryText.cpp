@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view FileHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view OldFileHeader = "REGEDIT4";
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeBom = "\xFF\xFE";
 // Hex data lines are wrapped before this column, as registry exports do.
 constexpr std::size_t HexWrapColumn = 77;
 
@@ -257,11 +258,25 @@ void AppendValue(std::string& out, const std::string& name, const RegistryValue&
 
 } // namespace
 
-RegistryDocument ParseRegistryText(std::string_view text) {
+RegistryParse ParseRegistryFile(std::string_view bytes) {
+    if (bytes.starts_with(Utf16LeBom)) {
+        bytes.remove_prefix(Utf16LeBom.size());
+        const auto text = Utf16LeToUtf8(std::span(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        if (!text)
+            return {{}, true};
+        return ParseRegistryFile(*text);
+    }
+    std::string_view text = bytes;
     if (text.starts_with(Utf8Bom))
         text.remove_prefix(Utf8Bom.size());
     const std::vector<std::string_view> lines = CompleteLines(text);
-    RegistryDocument document;
+    RegistryParse parse;
+    RegistryDocument& document = parse.Document;
+    const std::size_t lastLineEnd = text.rfind('\n');
+    const std::string_view tail =
+        lastLineEnd == std::string_view::npos ? text : text.substr(lastLineEnd + 1);
+    parse.Damaged = !Trim(tail).empty();
     std::optional<std::string> currentKey;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
@@ -273,14 +288,24 @@ RegistryDocument ParseRegistryText(std::string_view text) {
             currentKey = ParseKeyHeader(line);
             if (currentKey)
                 document.AddParsedKey(*currentKey);
+            else
+                parse.Damaged = true;
             continue;
         }
-        if (!currentKey || !(line.starts_with('"') || line.starts_with('@')))
+        if (!currentKey || !(line.starts_with('"') || line.starts_with('@'))) {
+            parse.Damaged = true;
             continue;
+        }
         if (auto value = ParseValue(lines, i))
             SetKeyValue(document.AddParsedKey(*currentKey), value->first, std::move(value->second));
+        else
+            parse.Damaged = true;
     }
-    return document;
+    return parse;
+}
+
+RegistryDocument ParseRegistryText(std::string_view text) {
+    return ParseRegistryFile(text).Document;
 }
 
 std::string FormatRegistryText(const RegistryDocument& document) {

@@ -16,9 +16,22 @@
 //   "StartInterval"=hex:00,00,...  binary
 namespace persistence {
 
+// What a file's text gave: the document, and whether anything in it was
+// passed over as damaged (then the file must not be rewritten before it is
+// kept aside: what could not be read is still the user's).
+struct RegistryParse {
+    RegistryDocument Document;
+    bool Damaged = false;
+};
+
 // Reads what can be trusted: a line that does not parse, a value before any
 // key, a value under a malformed key header and a last line without its
-// line end (a file cut short) are passed over; the rest is kept.
+// line end (a file cut short) are passed over and mark the text damaged;
+// the rest is kept. Takes UTF-8 (with or without its byte order mark) and
+// the registry editor's default export, UTF-16LE with its byte order mark.
+RegistryParse ParseRegistryFile(std::string_view bytes);
+
+// The document alone.
 RegistryDocument ParseRegistryText(std::string_view text);
 
 // The file text of a document; ParseRegistryText gives the document back.

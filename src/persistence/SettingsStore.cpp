@@ -2,12 +2,16 @@
 
 #include "persistence/AtomicFile.h"
 #include "persistence/FileReader.h"
+#include "persistence/KeptAsideStore.h"
 #include "persistence/RegistryText.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
@@ -67,12 +71,47 @@ private:
     int fd_ = -1;
 };
 
-std::string ReadStoreText(const std::filesystem::path& file) {
-    std::string text;
+// The file's bytes; a missing file reads as empty. False when the file is
+// there but cannot be read: it must then not be replaced.
+bool ReadStoreBytes(const std::filesystem::path& file, std::string& bytes) {
     int error = 0;
-    if (!ReadFilePrefix(file, MaxStoreBytes, text, error))
-        text.clear();
-    return text;
+    if (ReadFilePrefix(file, MaxStoreBytes, bytes, error))
+        return true;
+    bytes.clear();
+    return error == ENOENT;
+}
+
+// "<file>.damaged-YYYYMMDD-HHMMSS", with "-2", "-3" … when that name is taken.
+std::filesystem::path KeptAsideName(const std::filesystem::path& file, int attempt) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = file.filename().string() + ".damaged-" + stamp;
+    if (attempt > 1)
+        name += "-" + std::to_string(attempt);
+    return file.parent_path() / name;
+}
+
+// Gives the file's present content a second name that no other file has;
+// the store then replaces the file under its own name. A hard link keeps
+// the very bytes; a file system without links gets a copy.
+std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file) {
+    constexpr int Attempts = 100;
+    for (int attempt = 1; attempt <= Attempts; ++attempt) {
+        const std::filesystem::path aside = KeptAsideName(file, attempt);
+        if (::link(file.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        std::error_code ec;
+        if (std::filesystem::copy_file(file, aside, std::filesystem::copy_options::none, ec))
+            return aside;
+        if (ec != std::errc::file_exists)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -97,7 +136,9 @@ std::filesystem::path SettingsStore::LockFile() const {
 }
 
 RegistryDocument SettingsStore::Read() const {
-    return ParseRegistryText(ReadStoreText(file_));
+    std::string bytes;
+    ReadStoreBytes(file_, bytes);
+    return ParseRegistryFile(bytes).Document;
 }
 
 bool SettingsStore::Update(const std::function<void(RegistryDocument&)>& change) const {
@@ -107,12 +148,23 @@ bool SettingsStore::Update(const std::function<void(RegistryDocument&)>& change)
     StoreLock lock(LockFile());
     if (!lock.Held())
         return false;
-    const std::string before = ReadStoreText(file_);
-    RegistryDocument document = ParseRegistryText(before);
+    std::string before;
+    if (!ReadStoreBytes(file_, before))
+        return false;
+    const RegistryParse parsed = ParseRegistryFile(before);
+    RegistryDocument document = parsed.Document;
     change(document);
-    const std::string after = FormatRegistryText(document);
-    if (after == before)
+    if (document == parsed.Document)
         return true;
+    // What did not parse is still the user's: it goes aside whole before
+    // the file is replaced, or the file is not replaced at all.
+    if (parsed.Damaged) {
+        const auto aside = KeepAside(file_);
+        if (!aside)
+            return false;
+        NoteKeptAsideStore({file_, *aside});
+    }
+    const std::string after = FormatRegistryText(document);
     AtomicFileWriter writer;
     return writer.Open(file_, 0600) && writer.Write(after.data(), after.size()) && writer.Commit();
 }

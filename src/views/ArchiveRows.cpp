@@ -58,6 +58,7 @@ void ArchiveRows::Clear() {
     journal_.clear();
     rowRecords_.clear();
     rowCount_ = 0;
+    rowsDecoded_ = 0;
 }
 
 void ArchiveRows::ShowHourArchive(const RX58Archive& list) {
@@ -101,6 +102,7 @@ void ArchiveRows::RowTexts(std::size_t row, std::vector<std::string>& texts) {
         return;
     }
     const std::size_t record = RecordOfRow(row);
+    ++rowsDecoded_;
     switch (source_) {
     case Source::Hourly:
         archiveDecoder_.Decode(hourly_[record], decodeKind_);

@@ -47,6 +47,10 @@ public:
     // `texts` is resized and its strings reused.
     void RowTexts(std::size_t row, std::vector<std::string>& texts);
 
+    // How many rows have been decoded since the list was handed over: a
+    // view decodes what it paints, not the whole list.
+    std::size_t RowsDecoded() const { return rowsDecoded_; }
+
     // The rows a width estimate reads: the first and the last `perEnd`
     // (the newest and the oldest records, which hold the largest and the
     // smallest totals). A journal's value texts follow no format, so a
@@ -75,6 +79,7 @@ private:
     RX58FullArchive full_;
     RX58Journal journal_;
     std::size_t rowCount_ = 0;
+    std::size_t rowsDecoded_ = 0;
     // The record of each row; empty while every record of the list shows,
     // as is usual, so the index costs nothing then.
     std::vector<std::uint32_t> rowRecords_;

@@ -291,7 +291,8 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
          "Неизвестная версия прибора"},
         {{"--edition", EditionWord(), "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", (folder / "no-such-folder" / "f.arch").string()},
-         "нет папки «" + (folder / "no-such-folder").string() + "» для файла архива"},
+         "Не удалось создать файл «" + (folder / "no-such-folder" / "f.arch").string() +
+             "»: нет такого файла или папки"},
     };
     for (const auto& [words, text] : cases) {
         const Outcome outcome = RunTool(words);

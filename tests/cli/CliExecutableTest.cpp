@@ -20,13 +20,15 @@ using namespace std::chrono_literals;
 // The program with its output and error streams on pipes.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& args) {
+    // `stdoutFile`, when given, takes the output stream instead of a pipe.
+    explicit Child(const std::vector<std::string>& args, const char* stdoutFile = nullptr) {
         int out[2], err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
             return;
         Pid = ::fork();
         if (Pid == 0) {
-            ::dup2(out[1], 1);
+            const int file = stdoutFile ? ::open(stdoutFile, O_WRONLY) : -1;
+            ::dup2(file >= 0 ? file : out[1], 1);
             ::dup2(err[1], 2);
             std::vector<char*> argv{const_cast<char*>(RX58CLI_PATH)};
             for (const std::string& a : args)
@@ -81,6 +83,12 @@ public:
         return false;
     }
 
+    // The reader of the output stream goes away, as `head` does.
+    void CloseOutput() {
+        ::close(Out);
+        Out = -1;
+    }
+
     pid_t Pid = -1;
     std::string OutText;
     std::string ErrText;
@@ -90,7 +98,7 @@ private:
 
     // Reads what is ready; whether anything was read.
     bool Drain(int timeoutMs) {
-        pollfd fds[2] = {{Out, POLLIN, 0}, {Err, POLLIN, 0}};
+        pollfd fds[2] = {{Out, static_cast<short>(Out >= 0 ? POLLIN : 0), 0}, {Err, POLLIN, 0}};
         if (::poll(fds, 2, timeoutMs) <= 0)
             return false;
         bool any = false;
@@ -163,6 +171,35 @@ TEST(CliExecutable, CtrlCDuringAReadStopsItCleanlyAndExits130) {
         {"read-calibration", "--port", simulator.Endpoint(), "--config", folder.Path().string()});
     EXPECT_EQ(again.Wait(60s), 0) << again.ErrText;
     EXPECT_NE(again.OutText.find("R100 = "), std::string::npos);
+}
+
+// Output that cannot be written is a failure with its reason; a reader
+// that has gone (a pipe into `head`) ends the command quietly.
+TEST(CliExecutable, OutputThatCannotBeWrittenFailsAndAClosedPipeEndsQuietly) {
+    sim::Simulator simulator{sim::SimulatorConfig{}};
+    simulator.Start();
+    TempFolder folder;
+    const std::filesystem::path file = folder / "device.arch";
+    Child read({"read", "--port", simulator.Endpoint(), "--config", folder.Path().string(), "-o",
+                file.string(), "--no-hourly", "--no-daily", "--no-monthly", "--no-journal"});
+    ASSERT_EQ(read.Wait(60s), 0) << read.ErrText;
+
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"dump", file.string()},
+          std::vector<std::string>{"dump", "--json", file.string()},
+          std::vector<std::string>{"monitor", "--count", "1", "--port", simulator.Endpoint(),
+                                   "--config", folder.Path().string()}}) {
+        Child full(words, "/dev/full");
+        EXPECT_EQ(full.Wait(60s), 1) << words[0] << ": " << full.ErrText;
+        EXPECT_NE(full.ErrText.find("нет места на диске"), std::string::npos) << full.ErrText;
+    }
+
+    Child monitor({"monitor", "--count", "5", "--interval", "1", "--port", simulator.Endpoint(),
+                   "--config", folder.Path().string()});
+    monitor.CloseOutput();
+    EXPECT_EQ(monitor.Wait(60s), 128 + SIGPIPE) << monitor.ErrText;
+    EXPECT_EQ(monitor.ErrText.find("rx58cli: "), std::string::npos)
+        << "a reader that left is no error to report: " << monitor.ErrText;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "persistence/RegistryText.h"
+#include "persistence/Utf.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -106,6 +107,28 @@ TEST(RegistryText, ReadsWhatRegistryEditorsWrite) {
     EXPECT_EQ(d.GetExpandString(key, "ModemName"), "При");
     EXPECT_EQ(d.GetBinary(key, "Blob"), (std::vector<std::uint8_t>{0xde, 0xad, 0xbe, 0xef}));
     EXPECT_EQ(d.GetString(key, ""), "default");
+    EXPECT_FALSE(ParseRegistryFile(text).Damaged);
+}
+
+TEST(RegistryText, TheRegistryEditorsUtf16ExportReadsAsItsUtf8Text) {
+    const RegistryDocument original = SampleDocument();
+    const std::string text = FormatRegistryText(original);
+    const std::vector<std::uint8_t> units = Utf8ToUtf16Le(text, false);
+    const std::string exported = "\xFF\xFE" + std::string(units.begin(), units.end());
+    const RegistryParse parse = ParseRegistryFile(exported);
+    EXPECT_FALSE(parse.Damaged);
+    EXPECT_EQ(parse.Document, original);
+    EXPECT_TRUE(ParseRegistryFile(exported.substr(0, exported.size() - 1)).Damaged)
+        << "an odd byte count is no UTF-16 text";
+}
+
+TEST(RegistryText, OnlyWhatWasPassedOverMarksAFileDamaged) {
+    for (const char* clean : {"", "\n\n", "Windows Registry Editor Version 5.00\n",
+                              "REGEDIT4\r\n\r\n; nothing yet\r\n", "[HKEY_CURRENT_USER\\K]\n"})
+        EXPECT_FALSE(ParseRegistryFile(clean).Damaged) << clean;
+    for (const char* damaged : {"[HKEY_CURRENT_USER\\K]\n\"A\"=dword:00000001",
+                                "\"A\"=dword:00000001\n", "free text\n", "[broken\n"})
+        EXPECT_TRUE(ParseRegistryFile(damaged).Damaged) << damaged;
 }
 
 // However a file is cut short, what it still yields is true: a value is
@@ -151,7 +174,9 @@ TEST(RegistryText, ADamagedLineLosesOnlyItsOwnValue) {
     for (const std::string& line : damaged) {
         const std::string text =
             "[HKEY_CURRENT_USER\\K]\n\"Good1\"=dword:00000001\n" + line + "\n\"Good2\"=\"x\"\n";
-        const RegistryDocument d = ParseRegistryText(text);
+        const RegistryParse parse = ParseRegistryFile(text);
+        EXPECT_TRUE(parse.Damaged) << line;
+        const RegistryDocument& d = parse.Document;
         EXPECT_EQ(d.GetDword("\\K", "Good1"), 1u) << line;
         EXPECT_EQ(d.GetString("\\K", "Good2"), "x") << line;
         EXPECT_EQ(d.ValueNames("\\K").size(), 2u) << line;

@@ -88,6 +88,8 @@ TEST(Executable, ABadOptionEndsWithTheReasonAndExitCode2) {
     ASSERT_GT(child.Pid, 0);
     const std::string reason = ReadLine(child.Err, 10000);
     EXPECT_EQ(reason, "rx58sim: недопустимое значение параметра --edition: 5");
+    EXPECT_EQ(ReadLine(child.Err, 10000), "Справка: rx58sim --help");
+    EXPECT_EQ(ReadLine(child.Err, 10000), "") << "the one error, not the whole usage";
     EXPECT_EQ(WaitExit(child.Pid), 2);
     ::close(child.Out);
     ::close(child.Err);

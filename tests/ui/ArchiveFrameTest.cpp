@@ -172,8 +172,9 @@ TEST(TArchiveFrame, CtrlCCopiesTheSelectedRowsWithTheHeader) {
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Дата/Время")));
 }
 
-// The frame shows its own copy of the list, down to the last row.
-TEST(TArchiveFrame, KeepsItsOwnCopyOfALongList) {
+// A long list shows without being decoded: the rows painted and the few
+// the widths look at are; the frame keeps its own copy of the list.
+TEST(TArchiveFrame, DecodesOnlyWhatItShowsOfItsOwnCopy) {
     TArchiveFrame frame(EditionV3);
     frame.SetArchiveKind(device::akHourly);
     RX58Archive hours = Hours(EditionV3, 20000);
@@ -183,6 +184,10 @@ TEST(TArchiveFrame, KeepsItsOwnCopyOfALongList) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QTableView* view = frame.ListView();
     EXPECT_EQ(view->model()->rowCount(), 20000);
+    const std::size_t pageRows = static_cast<std::size_t>(
+        view->viewport()->height() / view->verticalHeader()->defaultSectionSize() + 1);
+    const std::size_t widthRows = frame.Model()->WidthSampleRows().size();
+    EXPECT_LE(frame.Model()->Rows().RowsDecoded(), widthRows + pageRows);
     view->scrollToBottom();
     QApplication::processEvents();
     EXPECT_EQ(Cell(view, 19999, 1), QStringLiteral("19999.000"));

@@ -1,12 +1,14 @@
 #include "rx58sim/FdLine.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,7 +27,8 @@ class PtyLine final : public FdLine {
 public:
     explicit PtyLine(std::string linkPath) : link_(std::move(linkPath)) { Create(); }
     ~PtyLine() override {
-        if (!link_.empty())
+        // Only the link this line made, still pointing where it was made to.
+        if (!link_.empty() && LinkTarget(link_) == slave_)
             ::unlink(link_.c_str());
     }
 
@@ -102,15 +105,42 @@ private:
             UpdateLink();
     }
 
+    // The link is made under a name of its own and renamed into place, so
+    // a client never finds the name missing; the rename replaces only a
+    // link to a pseudo-terminal (one a simulator made), never a user's file.
     void UpdateLink() {
-        const std::string temporary = link_ + ".new";
-        ::unlink(temporary.c_str());
-        if (::symlink(slave_.c_str(), temporary.c_str()) != 0 ||
-            ::rename(temporary.c_str(), link_.c_str()) != 0) {
+        if (!IsOursToReplace(link_))
+            throw std::runtime_error(link_ +
+                                     ": уже существует и не является ссылкой симулятора на "
+                                     "псевдотерминал; укажите другой путь или удалите его");
+        std::string temporary;
+        for (int attempt = 0;; ++attempt) {
+            temporary = link_ + ".rx58sim-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(attempt);
+            if (::symlink(slave_.c_str(), temporary.c_str()) == 0)
+                break;
+            if (errno != EEXIST || attempt == 100)
+                throw std::runtime_error(SystemReason(("symlink " + link_).c_str()));
+        }
+        if (::rename(temporary.c_str(), link_.c_str()) != 0) {
             const std::string reason = SystemReason(("symlink " + link_).c_str());
             ::unlink(temporary.c_str());
             throw std::runtime_error(reason);
         }
+    }
+
+    // Where a symbolic link points; empty for anything else.
+    static std::string LinkTarget(const std::string& path) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+    }
+
+    static bool IsOursToReplace(const std::string& path) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return errno == ENOENT;
+        return S_ISLNK(info.st_mode) && LinkTarget(path).rfind("/dev/pts/", 0) == 0;
     }
 
     std::string link_;

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.Error.empty()) {
-        std::fprintf(stderr, "rx58sim: %s\n%s", options.Error.c_str(), sim::UsageText());
+        std::fprintf(stderr, "rx58sim: %s\nСправка: rx58sim --help\n", options.Error.c_str());
         return 2;
     }
     if (options.Verbose)

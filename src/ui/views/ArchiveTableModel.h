@@ -51,7 +51,7 @@ private:
         int Row = -1;
         std::vector<QString> Texts;
     };
-    // A page of rows and a half fits, so scrolling back and forth by a page
+    // Several pages of rows fit, so scrolling back and forth by a page
     // decodes each row once.
     static constexpr std::size_t CacheRows = 128;
 

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ QString SampleText(views::CurrentBoxFormat format) {
 TCurrentParamsFrame::TCurrentParamsFrame(const Edition& edition, QWidget* parent)
     : QFrame(parent), Ed(edition) {
     setObjectName(QStringLiteral("CurrentParamsFrame"));
+    // The main window shows this view disabled; the readings must stay as
+    // legible as on an enabled frame, not greyed out.
+    QPalette legible = palette();
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                            QPalette::Base, QPalette::Button, QPalette::Window}) {
+        legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
+    }
+    setPalette(legible);
     auto* layout = new QVBoxLayout(this);
     BuildBoxes();
     BuildConditionGroups();

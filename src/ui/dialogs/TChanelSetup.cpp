@@ -1,0 +1,116 @@
+#include "ui/dialogs/TChanelSetup.h"
+
+#include "ui/dialogs/DialogParts.h"
+#include "ui/dialogs/SettingsStoreWarning.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+using ui::Named;
+
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
+    : QDialog(parent), Source(std::move(sources)) {
+    setObjectName(QStringLiteral("ChanelSetup"));
+    setWindowTitle(QStringLiteral("Настройка подключения"));
+
+    ChanelCombo = Named(new QComboBox(this), "ChanelCombo");
+    ChanelCombo->addItems({QStringLiteral("COM порт"), QStringLiteral("Модем")});
+    ComPortCombo = Named(new QComboBox(this), "ComPortCombo");
+    ComPortCombo->setEditable(true);
+    ComPortCombo->setInsertPolicy(QComboBox::NoInsert);
+    ComPortCombo->setMinimumContentsLength(24);
+    NetAddress = Named(new QSpinBox(this), "NetAddress");
+    NetAddress->setRange(0, 254);
+    ModemCombo = Named(new QComboBox(this), "ModemCombo");
+    ModemCombo->setEditable(true);
+    ModemCombo->setInsertPolicy(QComboBox::NoInsert);
+    PhoneNumber = Named(new QLineEdit(this), "PhoneNumber");
+    MonitoringInterval = Named(new QSpinBox(this), "MonitoringInterval");
+    MonitoringInterval->setRange(2, 1000);
+    MonitoringInterval->setValue(2);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Тип подключения"), ChanelCombo);
+    form->addRow(QStringLiteral("Имя порта"), ComPortCombo);
+    form->addRow(QStringLiteral("Сетевой адрес"), NetAddress);
+    form->addRow(QStringLiteral("Модем"), ModemCombo);
+    form->addRow(QStringLiteral("Номер телефона"), PhoneNumber);
+    form->addRow(QStringLiteral("Интервал запросов мониторинга"), MonitoringInterval);
+
+    QHBoxLayout* buttons = ui::OkCancelRow(*this, BitBtn1, BitBtn2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ChanelCombo, &QComboBox::currentIndexChanged, this, &TChanelSetup::ChanelComboChange);
+    FormCreate(Source.PortNames, Source.ModemNames);
+}
+
+void TChanelSetup::FormCreate(const std::vector<std::string>& ports,
+                              const std::vector<std::string>& modems) {
+    RX58ChanelSetup setup{};
+    if (Source.Unstored)
+        setup = *Source.Unstored;
+    else
+        setup.Load(Source.Store);
+    // A kind outside the list selects nothing.
+    ChanelCombo->setCurrentIndex(setup.CurrentChanel >= 0 && setup.CurrentChanel < ChanelCombo->count()
+                                     ? setup.CurrentChanel
+                                     : -1);
+    for (const std::string& port : ports)
+        ComPortCombo->addItem(Text(port));
+    for (const std::string& modem : modems)
+        ModemCombo->addItem(Text(modem));
+    // The typed texts stay as loaded, whether or not the lists hold them.
+    ComPortCombo->setEditText(Text(setup.ComPortName));
+    ModemCombo->setEditText(Text(setup.ModemName));
+    PhoneNumber->setText(Text(setup.PhoneNumber));
+    MonitoringInterval->setValue(setup.MonitoringInterval); // clamped to 2..1000
+    NetAddress->setValue(setup.NetAddress);
+    ChanelComboChange();
+}
+
+void TChanelSetup::ChanelComboChange() {
+    const int kind = ChanelCombo->currentIndex();
+    ComPortCombo->setEnabled(kind == 0);
+    ModemCombo->setEnabled(kind == 1);
+    PhoneNumber->setEnabled(kind == 1);
+}
+
+RX58ChanelSetup TChanelSetup::Collected() const {
+    RX58ChanelSetup setup{};
+    setup.CurrentChanel = ChanelCombo->currentIndex();
+    setup.NetAddress = NetAddress->value();
+    setup.ComPortName = ComPortCombo->currentText().toStdString();
+    setup.ModemName = ModemCombo->currentText().toStdString();
+    setup.PhoneNumber = PhoneNumber->text().toStdString();
+    setup.MonitoringInterval = MonitoringInterval->value();
+    return setup;
+}
+
+void TChanelSetup::FormClose() {
+    StoredOk = Collected().Save(Source.Store);
+    if (!StoredOk)
+        ui::WarnSettingsNotStored(this, Source.Store);
+}
+
+void TChanelSetup::done(int result) {
+    if (result == QDialog::Accepted)
+        FormClose();
+    QDialog::done(result);
+}
