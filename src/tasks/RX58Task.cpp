@@ -169,6 +169,13 @@ bool RX58Task::CheckReply(const std::uint8_t* data, std::uint16_t length, std::i
 
 void RX58Task::OnRecvPacket(const std::uint8_t*, std::uint16_t, std::int32_t) {}
 
+void RX58Task::HandleRecvPacket(const std::uint8_t* data, std::uint16_t length,
+                                std::int32_t id) {
+    OnRecvPacket(data, length, id);
+    if (State == tsRunning && !Waiting && IsFastExchange() && ReadyHandler)
+        ReadyHandler();
+}
+
 void RX58Task::OnLostPacket(std::int32_t id) {
     if (State == tsRunning && id == Step)
         Retry(texts::NoReply);
@@ -242,7 +249,7 @@ void RX58Task::DestroyChanel() {
 
 void RX58Task::AttachHandlers(TQueueIDChanel& chanel) {
     chanel.OnChanelStateEvent = {this, &RX58Task::OnChanelState};
-    chanel.OnRecvPacketEvent = {this, &RX58Task::OnRecvPacket};
+    chanel.OnRecvPacketEvent = {this, &RX58Task::HandleRecvPacket};
     chanel.OnLostPacketEvent = {this, &RX58Task::OnLostPacket};
 }
 
@@ -254,7 +261,7 @@ void RX58Task::DetachHandlers() {
     Chanel->OnLostPacketEvent = nullptr;
 }
 
-void RX58Task::SendFrame(int length) {
+void RX58Task::SendFrame(int length, std::uint16_t replyRecordSize) {
     if (Chanel)
-        Chanel->SendPacket(Frame, length, Step, false);
+        Chanel->SendPacket(Frame, length, Step, false, replyRecordSize);
 }

@@ -5,6 +5,7 @@
 #include "tasks/TaskContext.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,12 @@ public:
     int GetStep() const { return Step; }
     void Start();
 
+    // Fast exchange: called, on the channel's queue, after a reply has been
+    // handled and has left the task ready for its next step, so that the
+    // driver need not wait for its next tick. Never called otherwise.
+    void SetReadyHandler(std::function<void()> handler) { ReadyHandler = std::move(handler); }
+    bool IsFastExchange() const { return Setup.FastExchange != 0; }
+
     // The channel, for drivers and tests that watch it; null before step 1.
     TQueueIDChanel* GetChanel() const { return Chanel.get(); }
     const Edition& GetEdition() const { return *Context.edition; }
@@ -77,8 +84,9 @@ protected:
 
     // Step 1 of every task: make and start the channel, or fail.
     StepResult DoConnectStep();
-    // Sends Frame[0..length) with the current step as id.
-    void SendFrame(int length);
+    // Sends Frame[0..length) with the current step as id; `replyRecordSize`
+    // is the size of a record in the reply, when it carries records.
+    void SendFrame(int length, std::uint16_t replyRecordSize = 0);
     std::uint8_t Address() const { return static_cast<std::uint8_t>(Setup.NetAddress); }
 
     const tasks::TaskContext Context;
@@ -99,6 +107,9 @@ private:
     void TickStopped();
     void AttachHandlers(TQueueIDChanel& chanel);
     void DetachHandlers();
+    void HandleRecvPacket(const std::uint8_t* data, std::uint16_t length, std::int32_t id);
+
+    std::function<void()> ReadyHandler;
 
     // Why the last channel could not start connecting (a dial that could
     // not begin); empty when it began.
