@@ -91,3 +91,21 @@ function(rx58_qt_test name)
                          ENVIRONMENT "RX58_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
     set_property(GLOBAL APPEND PROPERTY RX58_TESTS_${folder} ${name})
 endfunction()
+
+# rx58_autogen_follows_sources(<target> <sources>...)
+# CMake 3.25's moc step (Ninja, depfile mode) does not notice a header that
+# joins a globbed folder: the library then links without that header's moc
+# code. Whenever the list of sources changes (a glob with CONFIGURE_DEPENDS
+# re-runs the configuration), the moc step's stamp is removed so it runs.
+function(rx58_autogen_follows_sources target)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen_sources.txt)
+    string(JOIN "\n" listing ${ARGN})
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL listing)
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+        file(WRITE ${list_file} "${listing}")
+    endif()
+endfunction()

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/ExportCommand.h"
 #include "cli/StoreWarnings.h"
 
 #include "persistence/ArchiveFileError.h"
@@ -41,6 +42,8 @@ const CommandRunner Runners[] = {
     {Command::WriteSetup, RunWriteSetup},
     {Command::Dump, RunDump},
     {Command::Demo, RunDemo},
+    {Command::Export, RunExport},
+    {Command::Route, RunRoute},
 };
 
 } // namespace

@@ -50,8 +50,15 @@ const CommandSpec Commands[] = {
      "адрес прибора не меняются)"},
     {"dump", Command::Dump, Operands::ArchiveFile, "ФАЙЛ.arch [--json]",
      "показать всё содержимое файла архива (текстом или JSON)"},
+    {"export", Command::Export, Operands::ArchiveFile, "ФАЙЛ.arch -o ОТЧЁТ.xlsx [--calibration]",
+     "построить отчёт Excel (.xlsx) из файла архива, как окно по «Экспорт в Excel» после "
+     "открытия этого файла"},
     {"demo", Command::Demo, Operands::None, "[-o ПАПКА]",
      "запустить встроенный симулятор прибора, считать его, сохранить и показать архив"},
+    {"route", Command::Route, Operands::ArchiveFile,
+     "ФАЙЛ.route -o ПАПКА [--retries N] [--only ИМЯ...] [--missing]",
+     "считать по очереди приборы маршрута, сохранить файлы в папки участков и сводку "
+     "route-summary.json"},
 };
 
 std::string Quoted(const std::string& word) {
@@ -103,6 +110,14 @@ std::string ApplyInterval(CommandLine& line, const std::string& value) {
     return {};
 }
 
+std::string ApplyRetries(CommandLine& line, const std::string& value) {
+    long long retries = 0;
+    if (!ParseInteger(value, 0, 100, retries))
+        return "неверное число повторов " + Quoted(value) + ": допустимо целое число от 0 до 100";
+    line.route.Retries = static_cast<int>(retries);
+    return {};
+}
+
 std::string NonEmpty(const char* what, const std::string& value) {
     return value.empty() ? std::string(what) + " не может быть пустым" : std::string();
 }
@@ -133,19 +148,21 @@ const OptionSpec Options[] = {
          l.connection.Phone = v;
          return NonEmpty("номер телефона", v);
      }},
-    {"--fast", nullptr, DeviceCommands,
+    {"--fast", nullptr, DeviceCommands | Bit(Command::Route),
      "быстрый обмен: запрос уходит сразу после ответа, ответ кончается вместе с кадром",
      [](CommandLine& l, const std::string&) {
          l.connection.Fast = true;
          return std::string();
      }},
-    {"--config", "ПАПКА", DeviceCommands, "папка хранилища настроек (RX58Manager.reg)",
+    {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
+     "папка хранилища настроек (RX58Manager.reg)",
      [](CommandLine& l, const std::string& v) {
          l.configDir = v;
          return NonEmpty("папка настроек", v);
      }},
-    {"-o", "ФАЙЛ", Bit(Command::Read) | Bit(Command::Demo),
-     "файл архива (read) или папка для него (demo)",
+    {"-o", "ФАЙЛ",
+     Bit(Command::Read) | Bit(Command::Demo) | Bit(Command::Export) | Bit(Command::Route),
+     "файл архива (read), папка для него (demo), файл отчёта (export) или папка для файлов (route)",
      [](CommandLine& l, const std::string& v) {
          l.output = v;
          return NonEmpty("имя файла", v);
@@ -184,6 +201,12 @@ const OptionSpec Options[] = {
          l.from = v;
          return NonEmpty("имя файла", v);
      }},
+    {"--calibration", nullptr, Bit(Command::Export),
+     "со строками калибровки на листе настроечных параметров, как при вкладке «Калибровка»",
+     [](CommandLine& l, const std::string&) {
+         l.withCalibration = true;
+         return std::string();
+     }},
     {"--force", nullptr, Bit(Command::WriteSetup),
      "записать и значения вне списков и диапазонов настроечных параметров",
      [](CommandLine& l, const std::string&) {
@@ -193,6 +216,20 @@ const OptionSpec Options[] = {
     {"--json", nullptr, Bit(Command::Dump), "вывести в формате JSON",
      [](CommandLine& l, const std::string&) {
          l.json = true;
+         return std::string();
+     }},
+    {"--retries", "N", Bit(Command::Route),
+     "повторить участок с ошибкой до N раз позже в этом запуске (по умолчанию 1)", ApplyRetries},
+    {"--only", "ИМЯ", Bit(Command::Route),
+     "читать только эти участки (имена подряд или ключ несколько раз)",
+     [](CommandLine& l, const std::string& v) {
+         l.route.Only.push_back(v);
+         return NonEmpty("имя участка", v);
+     }},
+    {"--missing", nullptr, Bit(Command::Route),
+     "читать только участки без полного файла за сегодня",
+     [](CommandLine& l, const std::string&) {
+         l.route.Missing = true;
          return std::string();
      }},
 };
@@ -287,6 +324,18 @@ std::string CheckComplete(const CommandLine& line) {
         if (line.file.empty())
             return "команде dump нужен файл архива";
         break;
+    case Command::Export:
+        if (line.file.empty())
+            return "команде export нужен файл архива";
+        if (line.output.empty())
+            return "команде export нужен файл отчёта: -o ОТЧЁТ.xlsx";
+        break;
+    case Command::Route:
+        if (line.file.empty())
+            return "команде route нужен файл маршрута";
+        if (line.output.empty())
+            return "команде route нужна папка для файлов: -o ПАПКА";
+        break;
     default:
         break;
     }
@@ -363,6 +412,9 @@ ParseResult ParseCommandLine(std::span<const std::string> args) {
                     line.command = command->Id;
             } else if (command->Takes == Operands::ArchiveFile && line.file.empty()) {
                 line.file = word;
+            } else if (command->Id == Command::Route && !line.route.Only.empty()) {
+                line.route.Only.push_back(word); // --only A B C
+
             } else if (command->Takes == Operands::Assignments) {
                 result.error = ApplyAssignment(line, word);
             } else {

@@ -28,6 +28,8 @@ enum class Command {
     WriteSetup,
     Dump,
     Demo,
+    Export,
+    Route,
 };
 
 // Connection settings given for one run: they replace the stored ones
@@ -54,6 +56,14 @@ struct ReadSelection {
     void ApplyTo(ReadSettings& settings) const;
 };
 
+// How a route is read: retries of a failed site, the sites chosen, and
+// whether sites already read today are left out.
+struct RouteRequest {
+    int Retries = 1;
+    std::vector<std::string> Only;
+    bool Missing = false;
+};
+
 struct CalibrationAssignment {
     const editions::RegisterField* Field;
     int Value;
@@ -67,15 +77,17 @@ struct CommandLine {
     ConnectionOverride connection;
     // The folder of the settings store; the user's store when absent.
     std::optional<std::filesystem::path> configDir;
-    std::filesystem::path output; // read: the file; demo: the folder (may be empty)
+    std::filesystem::path output; // read: the file; demo, route: the folder (demo: may be empty)
     ReadSelection read;
     int count = 0; // monitor: cycles to print, 0 until interrupted
     bool yes = false;
     std::vector<CalibrationAssignment> calibration;
     std::filesystem::path from; // write-setup
     bool force = false;         // write-setup: values no view could make go as they are
-    std::filesystem::path file; // dump
+    std::filesystem::path file; // dump, export; route: the route file
     bool json = false;
+    bool withCalibration = false; // export: as with the calibration tab
+    RouteRequest route;
 };
 
 struct ParseResult {

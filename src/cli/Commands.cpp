@@ -16,13 +16,14 @@
 #include <vector>
 
 namespace cli {
-namespace {
 
 persistence::SettingsStore StoreOf(const CommandLine& line) {
     if (line.configDir)
         return persistence::SettingsStore(*line.configDir / persistence::StoreFileName);
     return persistence::SettingsStore::ForCurrentUser();
 }
+
+namespace {
 
 // A one-task command: runs the task and, when it ends done, prints its
 // final status text.

@@ -19,6 +19,10 @@ int RunWriteCalibration(const CommandLine& line, CliIo& io);
 int RunWriteSetup(const CommandLine& line, CliIo& io);
 int RunDump(const CommandLine& line, CliIo& io);
 int RunDemo(const CommandLine& line, CliIo& io);
+int RunRoute(const CommandLine& line, CliIo& io);
+
+// The settings store the line names (--config), else the user's.
+persistence::SettingsStore StoreOf(const CommandLine& line);
 
 // What a full read gives: the data set and the calibration values that came
 // with the setup registers.

@@ -59,6 +59,9 @@ public:
         return Runner.Emplace<Task>(TaskContext, std::forward<Args>(args)..., true);
     }
 
+    // Installs a task made elsewhere (with a context of its own).
+    RX58Task& Install(std::unique_ptr<RX58Task> task) { return Runner.Install(std::move(task)); }
+
     // Called after each tick in which the task changed while it runs;
     // returning false stops the task (TaskEnd::Enough).
     using Watch = std::function<bool(RX58Task&)>;

@@ -111,6 +111,7 @@ void RX58Task::NextStep() {
 }
 
 void RX58Task::Retry(const std::string& text) {
+    Retried = true;
     if (RetriesLeft > 0) {
         --RetriesLeft;
         SetStep(Step, false);
@@ -171,8 +172,11 @@ void RX58Task::OnRecvPacket(const std::uint8_t*, std::uint16_t, std::int32_t) {}
 
 void RX58Task::HandleRecvPacket(const std::uint8_t* data, std::uint16_t length,
                                 std::int32_t id) {
+    Retried = false;
     OnRecvPacket(data, length, id);
-    if (State == tsRunning && !Waiting && IsFastExchange() && ReadyHandler)
+    // Only a reply that was taken hurries the next request: after a bad
+    // one the line is given its tick, as without fast exchange.
+    if (State == tsRunning && !Waiting && !Retried && IsFastExchange() && ReadyHandler)
         ReadyHandler();
 }
 

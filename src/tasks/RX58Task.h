@@ -110,6 +110,8 @@ private:
     void HandleRecvPacket(const std::uint8_t* data, std::uint16_t length, std::int32_t id);
 
     std::function<void()> ReadyHandler;
+    // Set by Retry: a reply that was retried waits for the next tick.
+    bool Retried = false;
 
     // Why the last channel could not start connecting (a dial that could
     // not begin); empty when it began.

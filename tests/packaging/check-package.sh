@@ -62,11 +62,13 @@ fi
 if [ -f "$mime" ]; then
     grep -q '<glob pattern="\*\.arch"/>' "$mime" || fail "file type has no *.arch glob"
     grep -q '<match type="string" offset="0" value="RX58"/>' "$mime" || fail "file type has no RX58 magic"
-    mkdir -p "$scratch/mime/packages"
-    cp "$mime" "$scratch/mime/packages/"
-    update-mime-database "$scratch/mime" 2>"$scratch/mime.log" || fail "MIME database refused the type"
+    data="$scratch/share"
+    mkdir -p "$data/mime/packages"
+    cp "$mime" "$data/mime/packages/"
+    XDG_DATA_HOME="$data" XDG_DATA_DIRS="$data" update-mime-database "$data/mime" 2>"$scratch/mime.log" ||
+        fail "MIME database refused the type"
     [ ! -s "$scratch/mime.log" ] || fail "MIME database: $(cat "$scratch/mime.log")"
-    [ -f "$scratch/mime/application/x-rx58-archive.xml" ] || fail "MIME database did not take the type"
+    [ -f "$data/mime/application/x-rx58-archive.xml" ] || fail "MIME database did not take the type"
     icon=$(sed -n 's/.*<icon name="\([^"]*\)".*/\1/p' "$mime")
     [ -f "$usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "file type's icon $icon not installed"
 fi

@@ -132,3 +132,12 @@ TEST_F(ModemFixture, CarrierLossSaysNoCarrierAndHangsUpTheLine) {
     modem->TerminalGone();
     EXPECT_EQ(Type("AT\r"), "AT\r\r\nOK\r\n") << "the next terminal finds the defaults, echo on";
 }
+
+TEST_F(ModemFixture, ALineBusyForTheFirstCallsAnswersTheNextOne) {
+    config.BusyCalls = 2;
+    Make();
+    EXPECT_EQ(Dial("8 (495) 123-45-67"), "\r\nBUSY\r\n");
+    EXPECT_EQ(Dial("8 (495) 123-45-67"), "\r\nBUSY\r\n");
+    EXPECT_EQ(Dial("8 (495) 123-45-67"), "\r\nCONNECT 19200\r\n");
+    EXPECT_TRUE(modem->Online());
+}

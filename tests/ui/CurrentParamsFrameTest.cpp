@@ -157,3 +157,22 @@ TEST(CurrentParamsFrame, TabGoesDownEachColumn) {
 }
 
 } // namespace
+
+namespace {
+
+// The main window disables this view; its readings must not turn grey.
+TEST(CurrentParamsFrame, ADisabledFrameKeepsItsTextsLegible) {
+    const auto frame = MakeFrame(EditionV3);
+    frame->setEnabled(false);
+    for (const char* name : {"Q1", "TStime_2_3"}) {
+        const QPalette& palette = frame->findChild<QLineEdit*>(QString::fromLatin1(name))->palette();
+        EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text),
+                  palette.color(QPalette::Active, QPalette::Text))
+            << name;
+    }
+    const QPalette& check = frame->findChild<QCheckBox*>(QStringLiteral("NS_1_0"))->palette();
+    EXPECT_EQ(check.color(QPalette::Disabled, QPalette::WindowText),
+              check.color(QPalette::Active, QPalette::WindowText));
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <unistd.h>
 
 using namespace window_testing;
 
@@ -33,11 +34,22 @@ std::size_t read_count(const std::string& bytes, std::size_t at) {
     return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
 }
 
+std::string ThreadName(const std::string& task) {
+    std::ifstream in("/proc/self/task/" + task + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Threads of this process that carry no name of their own: the program's
+// (the channel's worker, a call's thread), not the toolkit's, which names
+// its threads and may start them at any time.
 int ThreadCount() {
+    const std::string program = ThreadName(std::to_string(::getpid()));
     int count = 0;
     if (DIR* dir = ::opendir("/proc/self/task")) {
         while (const dirent* entry = ::readdir(dir))
-            if (entry->d_name[0] != '.')
+            if (entry->d_name[0] != '.' && ThreadName(entry->d_name) == program)
                 ++count;
         ::closedir(dir);
     }
@@ -69,6 +81,16 @@ TEST_P(MainWindowTest, StartsWithTheEditionsCaptionTabsAndIdleActions) {
     EXPECT_EQ(action("FileSaveAs")->statusTip().toStdString(), "Сохранить файл архива");
     // The switch was missing: it is written back as 0.
     EXPECT_EQ(persistence::ReadProgramInteger(persistence::EnableCalibrationValue, -1, *store), 0);
+}
+
+TEST_P(MainWindowTest, ADamagedSettingsFileIsToldOfOnceTheWindowShows) {
+    { std::ofstream(store->File()) << "not a settings file\n\x01\x02"; }
+    ModalAnswer box(Press(QMessageBox::Ok));
+    MakeWindow();
+    ASSERT_TRUE(WaitFor([&] { return box.Answered(); }, 10000));
+    EXPECT_EQ(box.Seen.toStdString(), "KeptAsideBox");
+    EXPECT_NE(box.Text.toStdString().find(store->File().filename().string()), std::string::npos)
+        << box.Text.toStdString();
 }
 
 TEST_P(MainWindowTest, CalibrationTabOnlyWhenSwitchedOn) {

@@ -40,7 +40,8 @@ DialResult DialResultForNumber(const std::string& number) {
     return DialResult::Connect;
 }
 
-ModemFront::ModemFront(const ModemConfig& config) : config_(config) {}
+ModemFront::ModemFront(const ModemConfig& config)
+    : config_(config), busyCallsLeft_(std::max(0, config.BusyCalls)) {}
 
 void ModemFront::Defaults() {
     echo_ = true;
@@ -200,6 +201,10 @@ void ModemFront::Execute(const std::string& raw, SteadyClock::time_point now, Mo
             }
             dialled_ = digits;
             pending_ = config_.ForcedResult.value_or(DialResultForNumber(digits));
+            if (busyCallsLeft_ > 0) {
+                --busyCallsLeft_;
+                pending_ = DialResult::Busy;
+            }
             state_ = State::Dialing;
             answerAt_ = now + std::chrono::milliseconds(std::max(0, config_.AnswerDelayMs));
             out.Event = "dialling " + digits;

@@ -31,6 +31,9 @@ struct ModemConfig {
     int GuardTimeMs = 1000;
     int ConnectRate = 19200;
     std::optional<DialResult> ForcedResult;
+    // The first this many calls find the line busy, whatever is dialled: a
+    // line that someone else is using for a while.
+    int BusyCalls = 0;
 };
 
 struct ModemOutput {
@@ -92,6 +95,7 @@ private:
     SteadyClock::time_point answerAt_{};
     SteadyClock::time_point lastData_{};
     int pluses_ = 0;
+    int busyCallsLeft_ = 0;
 };
 
 } // namespace sim

@@ -147,8 +147,11 @@ void SerialActions::Transfer(ChanelCommonStruct& request, TChanelThread& worker)
     }
     request.RxLength = static_cast<std::uint16_t>(got);
     worker.PostLamp(LampReceive);
-    // The read itself has waited out the gap between frames.
-    if (!Fast)
+    // A whole frame: the read itself has waited out the gap between frames.
+    // Anything else (cut short, damaged, noise) may still have bytes on
+    // their way: the pause lets them come and be purged before the next
+    // request, as without fast exchange.
+    if (!complete || !complete(request.RxData, got))
         worker.Pause(PauseAfterReply);
 }
 

@@ -1,9 +1,11 @@
 #include "ui/dialogs/SettingsStoreWarning.h"
 
 #include "persistence/ArchiveFileError.h"
+#include "persistence/KeptAsideStore.h"
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
 #include <system_error>
@@ -45,6 +47,19 @@ void WarnSettingsNotStored(QWidget* parent, const persistence::SettingsStore& st
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание"), text, QMessageBox::Ok,
                     parent);
     box.setObjectName(QStringLiteral("SettingsNotStoredBox"));
+    box.exec();
+}
+
+void WarnKeptAsideStores(QWidget* parent) {
+    const std::vector<persistence::KeptAsideStore> kept = persistence::TakeKeptAsideStores();
+    if (kept.empty())
+        return;
+    QStringList texts;
+    for (const persistence::KeptAsideStore& k : kept)
+        texts << QString::fromStdString(k.Text());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание"), texts.join(u"\n\n"),
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("KeptAsideBox"));
     box.exec();
 }
 

@@ -8,11 +8,13 @@
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/RX58ServiceTask.h"
+#include "ui/dialogs/SettingsStoreWarning.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
 #include "ui/main/EditionTexts.h"
 #include "ui/main/HelpWindow.h"
 #include "ui/main/MainActions.h"
+#include "ui/main/ReportExport.h"
 #include "ui/queue/QtUiQueue.h"
 #include "ui/views/TArchiveFrame.h"
 #include "ui/views/TCalibrationFrame.h"
@@ -41,7 +43,6 @@ static void InitMainWindowResources() {
 
 namespace {
 
-constexpr int TaskTimerInterval = 100; // ms
 constexpr int ProgressPanelWidth = 400;
 constexpr int StatusBarHeight = 23;
 
@@ -66,11 +67,14 @@ TMainForm::TMainForm(const Edition& edition, Options options, QWidget* parent)
         MadeTapi = TapiVault().Make(
             [this] { return MakeProgramTapi(*Queue, Settings.Store); });
     FormCreate();
+    // A damaged settings file found while the window was made is told of
+    // once the window shows.
+    QTimer::singleShot(0, this, [this] { ui::WarnKeptAsideStores(this); });
 }
 
 TMainForm::~TMainForm() {
     // The task and its channel go before the queue they report on.
-    CurrentTask.reset();
+    Runner.reset();
     if (MadeTapi)
         TapiVault().Clear();
 }
@@ -92,12 +96,10 @@ void TMainForm::FormCreate() {
     CreateStatusBar();
     ConnectActions();
 
-    TaskTimer = new QTimer(this);
-    TaskTimer->setObjectName(QStringLiteral("TaskTimer"));
-    TaskTimer->setInterval(TaskTimerInterval);
-    connect(TaskTimer, &QTimer::timeout, this, &TMainForm::TaskTimerTimer);
-    CurrentTask.reset();
-    TaskTimer->start();
+    Runner = std::make_unique<tasks::TaskRunner>(
+        *Queue, tasks::TaskRunnerEvents{
+                    [this](RX58Task& task) { TaskChanged(task); },
+                    [this](RX58Task& task, tasks::TaskOutcome o) { TaskEnded(task, o); }});
     Action("CancelAction")->setEnabled(false);
     PageControl1->setCurrentIndex(0);
 }
@@ -242,20 +244,20 @@ bool TMainForm::InstallTask(std::unique_ptr<RX58Task> task) {
     if (!task || Closing)
         return false;
     // Deleting the previous task ends it and closes its channel.
-    CurrentTask = std::move(task);
+    RX58Task& installed = Runner->Install(std::move(task));
     ShownProgress = 0;
     LastMonitoringStep = -1;
     Action("CancelAction")->setEnabled(true);
     for (const char* name :
          {"ChanelTypeAction", "ReadAllDataAction", "SetSetupParamsAction", "MonitoringAction"})
         Action(name)->setEnabled(false);
-    CurrentTask->Start();
+    installed.Start();
     return true;
 }
 
 void TMainForm::FinishTask(bool resetProgress, bool clearStatus) {
-    if (CurrentTask)
-        CurrentTask->Stop();
+    // The runner keeps ticking a stopped task until its channel has closed.
+    Runner->Stop();
     Action("CancelAction")->setEnabled(false);
     for (const char* name :
          {"ChanelTypeAction", "ReadAllDataAction", "SetSetupParamsAction", "MonitoringAction"})
@@ -270,52 +272,45 @@ void TMainForm::FinishTask(bool resetProgress, bool clearStatus) {
     }
 }
 
-void TMainForm::ShowTaskProgress() {
+void TMainForm::ShowTaskProgress(RX58Task& task) {
     // A task's own figure may fall back (the read-all task's does once the
     // archive counters are known); the bar shown never does.
-    ShownProgress = std::max(ShownProgress, std::clamp(CurrentTask->GetProgress(), 0, 100));
+    ShownProgress = std::max(ShownProgress, std::clamp(task.GetProgress(), 0, 100));
     ProgressBar->setValue(ShownProgress);
-    const QString text = QString::fromStdString(CurrentTask->GetStatusText());
+    const QString text = QString::fromStdString(task.GetStatusText());
     StatusText->setText(text);
     StatusText->setToolTip(text);
 }
 
-void TMainForm::TaskTimerTimer() {
-    if (Closing && ClosingCanEnd()) {
-        EndClosing(true);
+void TMainForm::TaskChanged(RX58Task& task) {
+    ShowTaskProgress(task);
+    if (task.GetKind() != tkMonitoring)
         return;
+    // A reading is complete when the pause step is entered: the views
+    // follow once per cycle, ViewData stays as the last read left it.
+    const int pause = static_cast<RX58MonitoringTask&>(task).PauseStep();
+    const int step = task.GetStep();
+    if (step == pause && LastMonitoringStep != pause && task.GetState() == tsRunning) {
+        CurrentParamsFrame->ShowCurrentParams(TaskData.CurrentParams);
+        SetupParamsFrame->ShowSetupParams(TaskData.SetupParams);
+        if (CalibrationFrame)
+            CalibrationFrame->ShowAdcCodes(TaskData.CurrentParams);
     }
-    if (!CurrentTask)
-        return;
-    RX58Task& task = *CurrentTask;
-    task.Tick();
-    if (task.IsChanged()) {
-        ShowTaskProgress();
-        if (task.GetState() > tsRunning) {
-            if (task.GetState() == tsDone && task.GetKind() == tkReadAll) {
-                ViewData = TaskData;
-                ShowViewData();
-            }
-            if (task.GetState() == tsDone && task.GetKind() == tkReadCalibration &&
-                CalibrationFrame)
-                CalibrationFrame->ShowCalibration(CalibrationData);
-            // The result or error text stays in the status bar.
-            FinishTask(true, false);
-        }
+    LastMonitoringStep = step;
+}
+
+void TMainForm::TaskEnded(RX58Task& task, tasks::TaskOutcome outcome) {
+    if (outcome == tasks::TaskOutcome::Done && task.GetKind() == tkReadAll) {
+        ViewData = TaskData;
+        ShowViewData();
     }
-    if (task.GetKind() == tkMonitoring) {
-        // A reading is complete when the pause step is entered: the views
-        // follow once per cycle, ViewData stays as the last read left it.
-        const int pause = static_cast<RX58MonitoringTask&>(task).PauseStep();
-        const int step = task.GetStep();
-        if (step == pause && LastMonitoringStep != pause && task.GetState() == tsRunning) {
-            CurrentParamsFrame->ShowCurrentParams(TaskData.CurrentParams);
-            SetupParamsFrame->ShowSetupParams(TaskData.SetupParams);
-            if (CalibrationFrame)
-                CalibrationFrame->ShowAdcCodes(TaskData.CurrentParams);
-        }
-        LastMonitoringStep = step;
-    }
+    if (outcome == tasks::TaskOutcome::Done && task.GetKind() == tkReadCalibration &&
+        CalibrationFrame)
+        CalibrationFrame->ShowCalibration(CalibrationData);
+    // The result or error text stays in the status bar.
+    FinishTask(true, false);
+    // The task loaded the settings: a damaged file it found is told of.
+    QTimer::singleShot(0, this, [this] { ui::WarnKeptAsideStores(this); });
 }
 
 void TMainForm::ShowViewData() {
@@ -347,7 +342,9 @@ void TMainForm::ReadAllDataActionExecute() {
     if (!Action("ReadAllDataAction")->isEnabled())
         return;
     TReadParamsSetupDialog dialog(Settings.Store, UnstoredReadSettings, this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    ui::WarnKeptAsideStores(this);
+    if (answer != QDialog::Accepted)
         return;
     if (dialog.Stored())
         UnstoredReadSettings.reset();
@@ -412,7 +409,9 @@ void TMainForm::ChanelTypeActionExecute() {
     TChanelSetup::Sources sources{Settings.Store, UnstoredChanelSetup, ComPortList().Names(),
                                   ModemLineNames()};
     TChanelSetup dialog(std::move(sources), this);
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    ui::WarnKeptAsideStores(this);
+    if (answer != QDialog::Accepted)
         return;
     if (dialog.Stored())
         UnstoredChanelSetup.reset();
@@ -432,7 +431,7 @@ void TMainForm::HelpActionExecute() {
 }
 
 void TMainForm::ExcelExportExecute() {
-    // The spreadsheet report connects here.
+    ui::ExportReport(*this);
     emit ExcelExportRequested();
 }
 
@@ -443,45 +442,36 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!Closing)
-        BeginClosing();
-    if (ClosingCanEnd()) {
-        EndClosing(false);
-        event->accept();
-        return;
-    }
-    // The window goes now; the program ends once the channel has closed
-    // (a modem hangs up), or when the limit has passed.
+    // The window goes now; the program ends once the task's channel has
+    // closed and a modem has hung up, or when the limit has passed.
     event->ignore();
     hide();
+    if (!Closing)
+        BeginClosing();
 }
 
 void TMainForm::BeginClosing() {
     Closing = true;
     CloseBy = std::chrono::steady_clock::now() + CloseLimit;
-    if (CurrentTask)
-        CurrentTask->Stop();
     for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
         action->setEnabled(false);
+    // Told after the close event has returned, even when nothing runs.
+    Runner->Stop(
+        [this](tasks::StopOutcome) {
+            QMetaObject::invokeMethod(this, &TMainForm::WaitForCallsToEnd, Qt::QueuedConnection);
+        },
+                 std::chrono::duration_cast<std::chrono::milliseconds>(CloseLimit));
 }
 
-bool TMainForm::ClosingCanEnd() const {
-    if (std::chrono::steady_clock::now() >= CloseBy)
-        return true;
-    if (CurrentTask) {
-        const TQueueIDChanel* chanel = CurrentTask->GetChanel();
-        if (chanel && chanel->GetState() != csDisconnected)
-            return false;
-    }
+void TMainForm::WaitForCallsToEnd() {
     const TTapi* tapi = TapiVault().Get();
-    return !(MadeTapi && tapi && tapi->ActiveCalls() > 0);
-}
-
-void TMainForm::EndClosing(bool closeWindow) {
-    TaskTimer->stop();
-    CurrentTask.reset();
+    const bool callsLeft = MadeTapi && tapi && tapi->ActiveCalls() > 0;
+    if (callsLeft && std::chrono::steady_clock::now() < CloseBy) {
+        QTimer::singleShot(100, this, &TMainForm::WaitForCallsToEnd);
+        return;
+    }
+    Runner->Clear();
     Closed = true;
-    if (closeWindow)
-        close();
+    close();
     emit Finished();
 }

@@ -6,6 +6,7 @@
 #include "persistence/ReadSettings.h"
 #include "persistence/SettingsStore.h"
 #include "tasks/RX58Task.h"
+#include "tasks/TaskRunner.h"
 
 #include <QMainWindow>
 
@@ -44,7 +45,7 @@ public:
 
     const Edition& GetEdition() const { return EditionInUse; }
     const RX58Valve& GetViewData() const { return ViewData; }
-    RX58Task* GetCurrentTask() const { return CurrentTask.get(); }
+    RX58Task* GetCurrentTask() const { return Runner ? Runner->Task() : nullptr; }
     TCurrentParamsFrame* GetCurrentParamsFrame() const { return CurrentParamsFrame; }
     TSetupParamsFrame* GetSetupParamsFrame() const { return SetupParamsFrame; }
     TCalibrationFrame* GetCalibrationFrame() const { return CalibrationFrame; }
@@ -90,9 +91,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private slots:
-    void TaskTimerTimer();
-
 private:
     void FormCreate();
     void CreateTabs();
@@ -103,18 +101,21 @@ private:
     tasks::TaskContext MakeTaskContext() const;
     bool InstallTask(std::unique_ptr<RX58Task> task);
     void FinishTask(bool resetProgress, bool clearStatus);
-    void ShowTaskProgress();
+    void ShowTaskProgress(RX58Task& task);
     // Every view from ViewData.
     void ShowViewData();
     void ShowArchives();
     bool Confirm(const QString& text);
     void ShowFileError(const QString& text);
 
-    // Closing: stops the task and waits, on the timer, for its channel.
+    // What the task runner tells: the task shows something new; it ended.
+    void TaskChanged(RX58Task& task);
+    void TaskEnded(RX58Task& task, tasks::TaskOutcome outcome);
+
+    // Closing: stops the task, then waits (on the queue, never blocking)
+    // for its channel and for a modem's hang-up.
     void BeginClosing();
-    bool ClosingCanEnd() const;
-    // Drops the task; closes the window unless it is closing already.
-    void EndClosing(bool closeWindow);
+    void WaitForCallsToEnd();
 
     const Edition& EditionInUse;
     Options Settings;
@@ -124,7 +125,8 @@ private:
     RX58Valve TaskData;
     RX58Valve ViewData;
     RX58Calibration CalibrationData{};
-    std::unique_ptr<RX58Task> CurrentTask;
+    // Ticks the one task every 100 ms; installing a task deletes the last.
+    std::unique_ptr<tasks::TaskRunner> Runner;
     // Settings chosen in this run that could not be stored: tasks use them.
     std::optional<RX58ChanelSetup> UnstoredChanelSetup;
     std::optional<ReadSettings> UnstoredReadSettings;
@@ -141,12 +143,11 @@ private:
     TCalibrationFrame* CalibrationFrame = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QLabel* StatusText = nullptr;
-    QTimer* TaskTimer = nullptr;
 
     // The bar never falls while one task runs.
     int ShownProgress = 0;
-    // The monitoring step seen at the last tick: a reading is complete when
-    // the pause step is entered.
+    // The monitoring step seen at the last change: a reading is complete
+    // when the pause step is entered.
     int LastMonitoringStep = -1;
 
     // Where the file dialogs open: the folder of the last file.

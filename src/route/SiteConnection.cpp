@@ -1,0 +1,42 @@
+#include "route/SiteConnection.h"
+
+namespace route {
+
+void ApplySite(const RouteSite& site, RX58ChanelSetup& setup) {
+    switch (site.Link) {
+    case SiteLink::Port:
+        setup.CurrentChanel = 0;
+        setup.ComPortName = site.Port;
+        break;
+    case SiteLink::Modem:
+        setup.CurrentChanel = 1;
+        setup.ModemName = site.Modem;
+        setup.PhoneNumber = site.Phone;
+        break;
+    }
+    setup.NetAddress = site.Address;
+}
+
+void ApplyArchives(const ArchiveChoice& archives, ReadSettings& settings) {
+    settings.ReadHourArchive = archives.Hourly;
+    settings.ReadDayArchive = archives.Daily;
+    settings.ReadMonthArchive = archives.Monthly;
+    settings.ReadJournal = archives.Journal;
+}
+
+tasks::TaskContext SiteContext(const tasks::TaskContext& base, const RouteSite& site) {
+    tasks::TaskContext context = base;
+    // What the run itself sets (fast exchange, say) holds for every site;
+    // the site's own connection is applied over it.
+    context.adjustSetup = [site, run = base.adjustSetup](RX58ChanelSetup& setup) {
+        if (run)
+            run(setup);
+        ApplySite(site, setup);
+    };
+    context.adjustReadSettings = [archives = site.Archives](ReadSettings& settings) {
+        ApplyArchives(archives, settings);
+    };
+    return context;
+}
+
+} // namespace route
