@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -36,6 +37,8 @@ constexpr Ms PerByteSent = 1ms;
 constexpr Ms ReplySilence = 20ms;
 constexpr Ms AfterReply = channels::PauseAfterReply;
 constexpr Ms AfterOpen = channels::PauseAfterOpen;
+// Fast exchange ends a whole reply after the gap between frames instead.
+const Ms FrameGap = channels::FrameGapAt(Baud);
 
 struct Plan {
     int Hours, Days, Months, Events;
@@ -67,7 +70,8 @@ struct Figures {
     double OwnMean = 0, OwnMax = 0, OwnShare = 0;
 };
 
-Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan) {
+Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fast) {
+    const Ms replyEnd = fast ? FrameGap : ReplySilence + AfterReply;
     struct Kind {
         int Count = 0;
         long Tx = 0, Rx = 0;
@@ -85,12 +89,12 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan) {
         // The floor as the line and the channel's pauses dictate it, with
         // on average half a tick before each request.
         floor += LineTime(e.RequestBytes + e.ReplyBytes) + PerByteSent * e.RequestBytes +
-                 ReplySilence + AfterReply + Tick / 2;
+                 replyEnd + (fast ? Ms(0) : Tick / 2);
         // What this exchange must take here: the pty delivers the request
         // at once and the reply starts while the channel still pauses for
         // the bytes it sent; the read ends at the silence, then the pause.
-        const Ms must = std::max(PerByteSent * e.RequestBytes, LineTime(e.ReplyBytes)) +
-                        ReplySilence + AfterReply;
+        const Ms must =
+            std::max(PerByteSent * e.RequestBytes, LineTime(e.ReplyBytes)) + replyEnd;
         const Ms took = e.Answered ? Ms(e.Replied - e.Sent) : Ms(0);
         const long ticks = static_cast<long>(std::ceil(must / Tick));
         tickFloor += Tick * ticks;
@@ -126,8 +130,9 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan) {
     f.OwnMax = ownMax.count();
     f.OwnShare = own / exchangeFloors;
 
-    std::printf("\nFull read at %d bit/s: %d hourly, %d daily, %d monthly, %d journal records\n",
-                Baud, plan.Hours, plan.Days, plan.Months, plan.Events);
+    std::printf("\n%s exchange: full read at %d bit/s: %d hourly, %d daily, %d monthly, %d "
+                "journal records\n",
+                fast ? "Fast" : "Default", Baud, plan.Hours, plan.Days, plan.Months, plan.Events);
     std::printf("  %-18s %6s %8s %8s %10s %10s %8s %10s\n", "request", "count", "tx B", "rx B",
                 "took ms", "must ms", "ticks", "wait ms");
     for (const auto& [name, k] : kinds)
@@ -143,10 +148,15 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan) {
     std::printf("  wall time                    %9.2f s\n", f.Wall);
     std::printf("  line limit                   %9.2f s   (every byte at %.0f bytes/s)\n", f.Line,
                 LineBytesPerSecond);
-    std::printf("  pacing floor                 %9.2f s   (line + 1 ms/byte sent + 20 ms silence\n"
-                "                                              + 20 ms after + half a tick each,\n"
-                "                                              + %.0f ms to connect and close)\n",
-                f.Floor, fixed.count());
+    if (fast)
+        std::printf("  pacing floor                 %9.2f s   (line + 1 ms/byte sent + %.0f ms gap\n"
+                    "                                              each, + %.0f ms to connect and close)\n",
+                    f.Floor, FrameGap.count(), fixed.count());
+    else
+        std::printf("  pacing floor                 %9.2f s   (line + 1 ms/byte sent + 20 ms silence\n"
+                    "                                              + 20 ms after + half a tick each,\n"
+                    "                                              + %.0f ms to connect and close)\n",
+                    f.Floor, fixed.count());
     std::printf("  wall / line limit            %9.3f\n", f.Wall / f.Line);
     std::printf("  wall / pacing floor          %9.3f   (overhead above the floor %+.1f %%)\n",
                 f.Wall / f.Floor, 100 * (f.Wall / f.Floor - 1));
@@ -163,6 +173,7 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan) {
 void BM_FullRead(benchmark::State& state) {
     const Plan plan = bench::Smoke() ? Plan{30, 6, 3, 40} : Plan{720, 62, 24, 300};
     const Edition& edition = state.range(0) == 2 ? EditionV2 : EditionV3;
+    const bool fast = state.range(1) != 0;
     for (auto _ : state) {
         bench::ScratchFolder folder;
         platform::EventLoop loop;
@@ -186,6 +197,7 @@ void BM_FullRead(benchmark::State& state) {
         RX58ChanelSetup setup;
         setup.Load(context.store);
         setup.ComPortName = simulator.Endpoint();
+        setup.FastExchange = fast ? 1 : 0;
         setup.Save(context.store);
         bench::ExchangeLog log;
         bench::MeterChanels(context, log);
@@ -193,9 +205,11 @@ void BM_FullRead(benchmark::State& state) {
         RX58Valve data;
         tasks::TaskRunner runner(loop);
         const auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         auto& task = runner.Emplace<bench::Metered<RX58ReadAllParamsTask>>(context, &data, log);
         const bool ended = loop.RunUntil([&] { return task.GetState() >= tsDone; }, 30min);
         const Ms wall = Clock::now() - start;
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         state.SetIterationTime(wall.count() / 1000);
         if (!ended || task.GetState() != tsDone) {
             state.SkipWithError(("the read did not finish: " + task.GetStatusText()).c_str());
@@ -208,7 +222,10 @@ void BM_FullRead(benchmark::State& state) {
             state.SkipWithError("the read did not bring every record");
             return;
         }
-        const Figures f = Report(log, wall, plan);
+        const Figures f = Report(log, wall, plan, fast);
+        std::printf("  CPU time of the process      %9.2f s   (program and in-process simulator)\n",
+                    cpu);
+        state.counters["cpu_s"] = cpu;
         state.counters["wall_s"] = f.Wall;
         state.counters["line_s"] = f.Line;
         state.counters["floor_s"] = f.Floor;
@@ -220,8 +237,9 @@ void BM_FullRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullRead)
-    ->ArgName("edition")
-    ->Arg(3)
+    ->ArgNames({"edition", "fast"})
+    ->Args({3, 0})
+    ->Args({3, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -37,7 +37,8 @@ class MeteredChanel : public TComPortQueueIDChanel {
 public:
     MeteredChanel(platform::UiQueue& ui, ExchangeLog& log) : TComPortQueueIDChanel(ui), log_(log) {}
 
-    bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet) override;
+    bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
+                    std::uint16_t replyRecordSize = 0) override;
 
 private:
     ExchangeLog& log_;

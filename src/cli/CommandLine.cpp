@@ -161,6 +161,12 @@ const OptionSpec Options[] = {
          l.connection.Phone = v;
          return NonEmpty("номер телефона", v);
      }},
+    {"--fast", nullptr, DeviceCommands | Bit(Command::Route),
+     "быстрый обмен: запрос уходит сразу после ответа, ответ кончается вместе с кадром",
+     [](CommandLine& l, const std::string&) {
+         l.connection.Fast = true;
+         return std::string();
+     }},
     {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
      "папка хранилища настроек (RX58Manager.reg)", ApplyConfigDir},
     {"-o", "ПАПКА", Bit(Command::Route), "папка для файлов",
@@ -380,6 +386,8 @@ void ConnectionOverride::ApplyTo(RX58ChanelSetup& setup) const {
         setup.NetAddress = *Address;
     if (Interval)
         setup.MonitoringInterval = *Interval;
+    if (Fast)
+        setup.FastExchange = 1;
 }
 
 // A script gets the same reading wherever it runs: the command line alone
@@ -530,9 +538,10 @@ std::string HelpText(Command command) {
         text += "  --version             версия программы\n";
         text += std::string("\nКлючи связи (для команд, работающих с прибором) заменяют "
                             "сохранённые настройки\nсоединения только на этот запуск:\n");
-        for (const char* name : {"--port", "--address", "--modem", "--phone", "--config"}) {
+        for (const char* name : {"--port", "--address", "--modem", "--phone", "--fast", "--config"}) {
             const OptionSpec* o = FindOption(name);
-            text += std::string("  ") + o->Name + " " + o->ValueName + " — " + o->Help + '\n';
+            text += std::string("  ") + o->Name + (o->ValueName ? std::string(" ") + o->ValueName : "") +
+                    " — " + o->Help + '\n';
         }
         text += std::string("\nСправка по команде: ") + ProgramName +
                 " КОМАНДА --help\n"

@@ -40,6 +40,7 @@ struct ConnectionOverride {
     std::optional<std::string> Modem;
     std::optional<std::string> Phone;
     std::optional<int> Interval; // monitoring pause, seconds
+    bool Fast = false;           // fast exchange for this run
 
     void ApplyTo(RX58ChanelSetup& setup) const;
 };

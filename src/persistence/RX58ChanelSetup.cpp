@@ -18,6 +18,7 @@ const Field ChanelSetupFields[] = {
     TextField<RX58ChanelSetup>{"PhoneNumber", &RX58ChanelSetup::PhoneNumber, ""},
     IntegerField<RX58ChanelSetup>{"MonitoringInterval", &RX58ChanelSetup::MonitoringInterval, 6},
     IntegerField<RX58ChanelSetup>{"NetAddress", &RX58ChanelSetup::NetAddress, 0, 0, 254},
+    IntegerField<RX58ChanelSetup>{"FastExchange", &RX58ChanelSetup::FastExchange, 0, 0, 1},
 };
 
 } // namespace

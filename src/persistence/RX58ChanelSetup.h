@@ -13,6 +13,9 @@ struct RX58ChanelSetup {
     std::string ModemName;
     std::string PhoneNumber;
     int MonitoringInterval = 0; // seconds
+    // 1: each request leaves as soon as the previous reply is handled, and a
+    // reply ends with its frame instead of the line's silence.
+    int FastExchange = 0;
 
     // Loads every stored field with its default ("COM1", interval 6,
     // address 0 ...), each on its own, creating the key when missing.

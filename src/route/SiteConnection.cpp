@@ -26,7 +26,13 @@ void ApplyArchives(const ArchiveChoice& archives, ReadSettings& settings) {
 
 tasks::TaskContext SiteContext(const tasks::TaskContext& base, const RouteSite& site) {
     tasks::TaskContext context = base;
-    context.adjustSetup = [site](RX58ChanelSetup& setup) { ApplySite(site, setup); };
+    // What the run itself sets (fast exchange, say) holds for every site;
+    // the site's own connection is applied over it.
+    context.adjustSetup = [site, run = base.adjustSetup](RX58ChanelSetup& setup) {
+        if (run)
+            run(setup);
+        ApplySite(site, setup);
+    };
     context.adjustReadSettings = [archives = site.Archives](ReadSettings& settings) {
         ApplyArchives(archives, settings);
     };

@@ -16,7 +16,9 @@ constexpr std::uint32_t ComPortReadIntervalMs = 20;
 
 ChanelPlan ComPortPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
     ChanelPlan plan;
-    plan.Chanel = std::make_unique<TComPortQueueIDChanel>(ui);
+    auto chanel = std::make_unique<TComPortQueueIDChanel>(ui);
+    chanel->SetFastExchange(setup.FastExchange != 0);
+    plan.Chanel = std::move(chanel);
     plan.Start = [port = setup.ComPortName](TQueueIDChanel& chanel) {
         // Success and failure of the opening arrive as state events.
         static_cast<TComPortQueueIDChanel&>(chanel).Open(port, ComPortBaudRate, ComPortReadTotalMs,
@@ -33,7 +35,9 @@ constexpr std::uint32_t ModemReadIntervalMs = 50;
 
 ChanelPlan ModemPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
     ChanelPlan plan;
-    plan.Chanel = std::make_unique<TTapiQueueIDChanel>(ui);
+    auto chanel = std::make_unique<TTapiQueueIDChanel>(ui);
+    chanel->SetFastExchange(setup.FastExchange != 0);
+    plan.Chanel = std::move(chanel);
     plan.Start = [modem = setup.ModemName, phone = setup.PhoneNumber](TQueueIDChanel& chanel) {
         auto& tapi = static_cast<TTapiQueueIDChanel&>(chanel);
         // A dial that could not begin says why; everything after it arrives

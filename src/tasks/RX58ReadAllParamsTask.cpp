@@ -67,8 +67,15 @@ StepResult RX58ReadAllParamsTask::DoOwnStep(const StepSpec& spec) {
     int length = FrameCapacity;
     ModbusUserFunction(Frame, length, Address(), mfReadArchivePage, payload,
                        ArchivePagePayloadLength);
-    SendFrame(length);
+    SendFrame(length, static_cast<std::uint16_t>(RecordBytes(spec.Index)));
     return srWaitReply;
+}
+
+std::size_t RX58ReadAllParamsTask::RecordBytes(int archiveType) const {
+    const Edition& edition = GetEdition();
+    return archiveType == atJournal  ? static_cast<std::size_t>(editions::JournalRecordBytes)
+           : archiveType == atHourly ? static_cast<std::size_t>(edition.HourlyRecordBytes())
+                                     : static_cast<std::size_t>(edition.FullRecordBytes());
 }
 
 void RX58ReadAllParamsTask::OnCurrentImage() {
@@ -94,11 +101,7 @@ void RX58ReadAllParamsTask::OnPageReply(int stepArchive, const std::uint8_t* dat
     }
     const int replyArchive = data[PageTypeOffset];
     const int count = data[PageCountOffset];
-    const Edition& edition = GetEdition();
-    const std::size_t size =
-        stepArchive == atJournal  ? static_cast<std::size_t>(editions::JournalRecordBytes)
-        : stepArchive == atHourly ? static_cast<std::size_t>(edition.HourlyRecordBytes())
-                                  : static_cast<std::size_t>(edition.FullRecordBytes());
+    const std::size_t size = RecordBytes(stepArchive);
     // A reply must hold every record it announces, and name an archive
     // that exists; otherwise no counter is touched.
     if (replyArchive > atJournal ||

@@ -40,6 +40,8 @@ protected:
 private:
     bool ArchiveSelected(int archiveType) const;
     void OnPageReply(int stepArchive, const std::uint8_t* data, std::uint16_t length);
+    // Bytes per record of a page of this archive in the task's edition.
+    std::size_t RecordBytes(int archiveType) const;
     void StoreRecord(int stepArchive, int replyArchive, const std::uint8_t* record,
                      std::size_t size);
 

@@ -113,6 +113,7 @@ void RX58Task::NextStep() {
 }
 
 void RX58Task::Retry(const std::string& text) {
+    Retried = true;
     if (RetriesLeft > 0) {
         --RetriesLeft;
         SetStep(Step, false);
@@ -175,6 +176,16 @@ bool RX58Task::CheckReply(const std::uint8_t* data, std::uint16_t length, std::i
 }
 
 void RX58Task::OnRecvPacket(const std::uint8_t*, std::uint16_t, std::int32_t) {}
+
+void RX58Task::HandleRecvPacket(const std::uint8_t* data, std::uint16_t length,
+                                std::int32_t id) {
+    Retried = false;
+    OnRecvPacket(data, length, id);
+    // Only a reply that was taken hurries the next request: after a bad
+    // one the line is given its tick, as without fast exchange.
+    if (State == tsRunning && !Waiting && !Retried && IsFastExchange() && ReadyHandler)
+        ReadyHandler();
+}
 
 void RX58Task::OnLostPacket(std::int32_t id) {
     if (State == tsRunning && id == Step)
@@ -275,7 +286,7 @@ std::string RX58Task::GetFailureText() const {
 void RX58Task::AttachHandlers(TQueueIDChanel& chanel) {
     chanel.ConsoleFunction = {this, &RX58Task::OnChanelConsole};
     chanel.OnChanelStateEvent = {this, &RX58Task::OnChanelState};
-    chanel.OnRecvPacketEvent = {this, &RX58Task::OnRecvPacket};
+    chanel.OnRecvPacketEvent = {this, &RX58Task::HandleRecvPacket};
     chanel.OnLostPacketEvent = {this, &RX58Task::OnLostPacket};
 }
 
@@ -288,7 +299,7 @@ void RX58Task::DetachHandlers() {
     Chanel->OnLostPacketEvent = nullptr;
 }
 
-void RX58Task::SendFrame(int length) {
+void RX58Task::SendFrame(int length, std::uint16_t replyRecordSize) {
     if (Chanel)
-        Chanel->SendPacket(Frame, length, Step, false);
+        Chanel->SendPacket(Frame, length, Step, false, replyRecordSize);
 }

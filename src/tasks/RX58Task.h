@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,12 @@ public:
     int GetStep() const { return Step; }
     void Start();
 
+    // Fast exchange: called, on the channel's queue, after a reply has been
+    // handled and has left the task ready for its next step, so that the
+    // driver need not wait for its next tick. Never called otherwise.
+    void SetReadyHandler(std::function<void()> handler) { ReadyHandler = std::move(handler); }
+    bool IsFastExchange() const { return Setup.FastExchange != 0; }
+
     // The identification bytes the device answered with (byte 2 is its
     // protocol version), also when they did not fit this edition; zero
     // before the identification step.
@@ -88,8 +95,9 @@ protected:
 
     // Step 1 of every task: make and start the channel, or fail.
     StepResult DoConnectStep();
-    // Sends Frame[0..length) with the current step as id.
-    void SendFrame(int length);
+    // Sends Frame[0..length) with the current step as id; `replyRecordSize`
+    // is the size of a record in the reply, when it carries records.
+    void SendFrame(int length, std::uint16_t replyRecordSize = 0);
     std::uint8_t Address() const { return static_cast<std::uint8_t>(Setup.NetAddress); }
 
     const tasks::TaskContext Context;
@@ -112,6 +120,11 @@ private:
     void AttachHandlers(TQueueIDChanel& chanel);
     void OnChanelConsole(const std::string& text);
     void DetachHandlers();
+    void HandleRecvPacket(const std::uint8_t* data, std::uint16_t length, std::int32_t id);
+
+    std::function<void()> ReadyHandler;
+    // Set by Retry: a reply that was retried waits for the next tick.
+    bool Retried = false;
 
     // Why the last channel could not start connecting (a dial that could
     // not begin); empty when it began.

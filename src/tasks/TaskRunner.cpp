@@ -9,6 +9,7 @@ TaskRunner::TaskRunner(platform::UiQueue& queue, TaskRunnerEvents events)
     : Queue(queue), Events(std::move(events)) {}
 
 TaskRunner::~TaskRunner() {
+    *Self = nullptr;
     StopTicking();
     StopHandlers.clear();
     Current.reset();
@@ -18,6 +19,7 @@ RX58Task& TaskRunner::Install(std::unique_ptr<RX58Task> task) {
     ++Generation;
     Current = std::move(task);
     EndTold = false;
+    Current->SetReadyHandler([this] { TickSoon(); });
     // Deleting the old task closed its channel.
     CompleteStop(StopOutcome::Closed);
     if (Ticker == 0)
@@ -84,6 +86,19 @@ void TaskRunner::OnTick() {
         else if (Clock::now() >= StopDeadline)
             CompleteStop(StopOutcome::TimedOut);
     }
+}
+
+void TaskRunner::TickSoon() {
+    // Not from within the channel's event: the tick may send, end the task
+    // or, through the events, replace it.
+    Queue.Post([self = std::weak_ptr<TaskRunner*>(Self), generation = Generation] {
+        const std::shared_ptr<TaskRunner*> alive = self.lock();
+        if (!alive || !*alive)
+            return;
+        TaskRunner& runner = **alive;
+        if (runner.Generation == generation)
+            runner.OnTick();
+    });
 }
 
 void TaskRunner::CompleteStop(StopOutcome outcome) {

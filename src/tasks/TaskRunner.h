@@ -39,6 +39,11 @@ struct TaskRunnerEvents {
 // end, and stops it so that its channel closes before anything else uses
 // the line. The window, the command-line tool, the tests and the benchmarks
 // share it. Made and used on the queue's thread.
+//
+// A task in fast exchange is also ticked right after each reply that left
+// it ready for its next step, so its next request does not wait for the
+// interval; such a tick never counts a time-out down (the task is not
+// waiting then), so time-outs and retries still run on the 100 ms ticks.
 class TaskRunner {
 public:
     using StopHandler = std::function<void(StopOutcome)>;
@@ -85,6 +90,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void OnTick();
+    // Queues the extra tick of a fast-exchange task.
+    void TickSoon();
     void CompleteStop(StopOutcome outcome);
     void StopTicking();
 
@@ -96,6 +103,8 @@ private:
     std::uint64_t Generation = 0;
     bool EndTold = false;
     platform::UiQueue::TimerId Ticker = 0;
+    // Lets a queued extra tick find out that the runner is gone.
+    std::shared_ptr<TaskRunner*> Self = std::make_shared<TaskRunner*>(this);
     std::vector<StopHandler> StopHandlers;
     Clock::time_point StopDeadline{};
 };

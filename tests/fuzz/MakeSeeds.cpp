@@ -194,9 +194,11 @@ void TaskReplies() {
                 Bytes seed{static_cast<std::uint8_t>(e == &EditionV2 ? 1 : 0),
                            static_cast<std::uint8_t>(task), static_cast<std::uint8_t>(choice)};
                 AppendPiece(seed, truth.front());
-                Write("task_replies",
-                      EditionName(*e) + "-" + names[task] + "-step" + std::to_string(run.Step),
-                      seed);
+                const std::string name =
+                    EditionName(*e) + "-" + names[task] + "-step" + std::to_string(run.Step);
+                Write("task_replies", name, seed);
+                seed[0] |= 2; // the same in fast exchange
+                Write("task_replies", name + "-fast", seed);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "FuzzInput.h"
 #include "platform/EventLoop.h"
+#include "protocol/ReplyFrame.h"
 #include "support/ScriptedCalculator.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
@@ -33,6 +34,10 @@ enum TaskChoice : int {
 
 struct TaskRun {
     const Edition* EditionUsed = &EditionV3;
+    // Fast exchange: the task is ticked again as soon as a reply leaves it
+    // ready, as the runner does, and every reply is measured by the
+    // frame-length rule a fast reader ends replies with.
+    bool Fast = false;
     int Task = ReadAll;
     // Picks the step among those that send a request (2 .. the last).
     int StepChoice = 0;
@@ -44,10 +49,12 @@ struct TaskRun {
     std::uint32_t State = tsStopped;
 };
 
-// Choice bytes (edition, task, step), then the replies as pieces.
+// Choice bytes (edition and exchange, task, step), then the replies as pieces.
 inline TaskRun TaskRunOf(Input& input) {
     TaskRun run;
-    run.EditionUsed = (input.Byte() & 1) ? &EditionV2 : &EditionV3;
+    const std::uint8_t mode = input.Byte();
+    run.EditionUsed = (mode & 1) ? &EditionV2 : &EditionV3;
+    run.Fast = (mode & 2) != 0;
     run.Task = input.Byte() % TaskChoices;
     run.StepChoice = input.Byte();
     while (!input.Empty()) {
@@ -133,6 +140,9 @@ inline void RunTask(TaskRun& run) {
     context.ui = &env.Loop;
     context.store = env.Store;
     context.clock = [] { return tasks::LocalTime{2024, 3, 5, 14, 7, 9}; };
+    context.adjustSetup = [fast = run.Fast](RX58ChanelSetup& setup) {
+        setup.FastExchange = fast ? 1 : 0;
+    };
     context.makeChanel = [&](const RX58ChanelSetup&, platform::UiQueue& ui) {
         auto made = std::make_unique<FakeChanel>(ui);
         chanel = made.get();
@@ -146,6 +156,12 @@ inline void RunTask(TaskRun& run) {
                 return truth;
             Bytes reply = std::move(run.Replies.front());
             run.Replies.pop_front();
+            if (run.Fast) {
+                // Byte by byte, as a reader sees the reply arrive.
+                for (std::size_t got = 0; got <= reply.size(); ++got)
+                    (void)ModbusReplyComplete(request.data(), request.size(), reply.data(), got,
+                                              chanel->LastReplyRecordSize);
+            }
             return reply;
         };
         return tasks::ChanelPlan{std::move(made), [](TQueueIDChanel& c) {
@@ -187,10 +203,21 @@ inline void RunTask(TaskRun& run) {
     running = &task;
     run.Step = made.Steps >= 2 ? 2 + run.StepChoice % (made.Steps - 1) : 1;
 
+    bool ready = false;
+    task.SetReadyHandler([&ready] { ready = true; });
     const auto tick = [&] {
         task.Tick();
         if (chanel && task.GetChanel() == chanel)
             chanel->Deliver();
+        // The runner's extra ticks; each sends at most one request, whose
+        // reply may make the task ready again.
+        for (int extra = 0; ready && extra < 64 && task.GetState() == tsRunning; ++extra) {
+            ready = false;
+            task.Tick();
+            if (chanel && task.GetChanel() == chanel)
+                chanel->Deliver();
+        }
+        ready = false;
         (void)task.GetProgress();
         (void)task.GetStatusText();
     };

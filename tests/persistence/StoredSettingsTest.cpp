@@ -116,8 +116,9 @@ TEST_F(StoredSettings, StoresTheRegistryValuesWithTheirTypesAndNames) {
     const RegistryDocument d = store.Read();
     EXPECT_EQ(d.ValueNames(ChanelSetupKey),
               (std::vector<std::string>{"CurrentChanel", "ComPortName", "ModemName", "PhoneNumber",
-                                        "MonitoringInterval", "NetAddress"}));
+                                        "MonitoringInterval", "NetAddress", "FastExchange"}));
     EXPECT_EQ(d.GetDword(ChanelSetupKey, "NetAddress"), 17u);
+    EXPECT_EQ(d.GetDword(ChanelSetupKey, "FastExchange"), 0u);
     EXPECT_EQ(d.GetString(ChanelSetupKey, "ModemName"), "Модем на линии «Городская»");
     EXPECT_EQ(d.ValueNames(ReadSettingsKey),
               (std::vector<std::string>{"ReadHourArchive", "ReadDayArchive", "ReadMonthArchive",

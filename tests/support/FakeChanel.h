@@ -18,6 +18,8 @@ using Bytes = std::vector<std::uint8_t>;
 // ticks - as a real channel's completions arrive from the queue.
 class FakeChanel final : public TQueueIDChanel {
 public:
+    std::uint16_t LastReplyRecordSize = 0;
+
     struct Sent {
         Bytes Frame;
         std::int32_t Id;
@@ -27,7 +29,9 @@ public:
 
     explicit FakeChanel(platform::UiQueue& ui) : TQueueIDChanel(ui) {}
 
-    bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool) override {
+    bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool,
+                    std::uint16_t replyRecordSize = 0) override {
+        LastReplyRecordSize = replyRecordSize;
         if (ThrowOnSend)
             throw std::runtime_error("Queue overflow");
         if (GetState() != csConnected)

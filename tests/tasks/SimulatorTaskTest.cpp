@@ -8,6 +8,7 @@
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/RX58ServiceTask.h"
+#include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
 
 #include <atomic>
@@ -392,6 +393,107 @@ TEST_P(SimulatorTaskTest, OverlongRepliesAndFloodsOfNoiseFailTheTaskCleanly) {
     }
     EXPECT_LT(ResidentKiB() - residentBefore, 64 * 1024) << "memory grew with the line's bytes";
 }
+
+// How a read ended, and what it brought.
+struct ReadResult {
+    std::uint32_t State = tsStopped;
+    std::string Text;
+    RX58Valve Data;
+};
+
+class FastExchangeTest : public SimulatorTaskTest {
+protected:
+    void SetFast(bool fast) {
+        RX58ChanelSetup setup;
+        setup.Load(context.store);
+        setup.FastExchange = fast ? 1 : 0;
+        ASSERT_TRUE(setup.Save(context.store));
+    }
+
+    // A read driven as the window and the command line drive it, faults
+    // reseeded so that both modes meet the same faults in the same order.
+    ReadResult Read(bool fast, const sim::FaultConfig& faults = {}) {
+        SetFast(fast);
+        simulator->SetFaults(faults);
+        ReadResult result;
+        tasks::TaskRunner runner(loop);
+        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &result.Data, true);
+        EXPECT_TRUE(loop.RunUntil([&] { return task.GetState() >= tsDone; },
+                                  std::chrono::minutes(5)));
+        result.State = task.GetState();
+        result.Text = task.GetStatusText();
+        EXPECT_EQ(runner.StopAndWait(loop), tasks::StopOutcome::NotRunning);
+        return result;
+    }
+
+    static std::vector<Bytes> Records(const RX58Valve& data) {
+        std::vector<Bytes> all;
+        for (const auto& r : data.HourArchive)
+            all.push_back(BytesOf(r));
+        for (const auto& r : data.DayArchive)
+            all.push_back(BytesOf(r));
+        for (const auto& r : data.MonthArchive)
+            all.push_back(BytesOf(r));
+        for (const auto& r : data.Journal)
+            all.push_back(BytesOf(r));
+        return all;
+    }
+};
+
+TEST_P(FastExchangeTest, FastReadEqualsDefaultReadByteForByte) {
+    StartDevice();
+    const ReadResult plain = Read(false);
+    const ReadResult fast = Read(true);
+    ASSERT_EQ(plain.State, tsDone) << plain.Text;
+    ASSERT_EQ(fast.State, tsDone) << fast.Text;
+    EXPECT_EQ(fast.Text, plain.Text);
+    EXPECT_EQ(Records(fast.Data), Records(plain.Data));
+    EXPECT_EQ(fast.Data.Ident, plain.Data.Ident);
+    EXPECT_EQ(fast.Data.CurrentParams, plain.Data.CurrentParams);
+    EXPECT_EQ(fast.Data.SetupParams, plain.Data.SetupParams);
+    ExpectSameData(fast.Data, simulator->Snapshot());
+}
+
+// Under every fault of the line a fast read ends as the default read ends:
+// done with what the device holds, or failed with the same text. A reply
+// cut in pieces by pauses shorter than the inter-byte time-out is one
+// reply; one that runs on past its frame is no whole frame.
+TEST_P(FastExchangeTest, FaultsEndAFastReadAsTheyEndADefaultRead) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::FaultConfig&)> fault;
+    };
+    const Case cases[] = {
+        {"5 % dropped", [](sim::FaultConfig& f) { f.DropShare = 0.05; }},
+        {"5 % corrupted", [](sim::FaultConfig& f) { f.CorruptShare = 0.05; }},
+        {"split, 8 ms pauses",
+         [](sim::FaultConfig& f) {
+             f.SplitShare = 0.5;
+             f.SplitGapMs = 8;
+         }},
+        {"noise", [](sim::FaultConfig& f) { f.NoiseBytes = 300; }},
+        {"run-on", [](sim::FaultConfig& f) { f.ReplyBytes = 500; }},
+    };
+    StartDevice();
+    for (const auto& c : cases) {
+        sim::FaultConfig faults;
+        faults.Seed = 11;
+        c.fault(faults);
+        const ReadResult plain = Read(false, faults);
+        const ReadResult fast = Read(true, faults);
+        EXPECT_EQ(fast.State, plain.State) << c.name << ": " << fast.Text << " / " << plain.Text;
+        EXPECT_EQ(fast.Text, plain.Text) << c.name;
+        if (fast.State == tsDone) {
+            SCOPED_TRACE(c.name);
+            ExpectSameData(fast.Data, simulator->Snapshot());
+        } else {
+            EXPECT_TRUE(fast.Data.HourArchive.empty()) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, FastExchangeTest, ::testing::Values(&EditionV3, &EditionV2),
+                         [](const auto& info) { return std::string("V") + info.param->Name; });
 
 INSTANTIATE_TEST_SUITE_P(Editions, SimulatorTaskTest, ::testing::Values(&EditionV3, &EditionV2),
                          [](const auto& info) { return std::string("V") + info.param->Name; });

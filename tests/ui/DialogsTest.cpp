@@ -50,6 +50,8 @@ TEST_F(DialogsTest, ChanelSetupFirstStartShowsTheDefaultsAndStoresNothingUntilOk
     EXPECT_TRUE(Child<QLineEdit>(dialog, "PhoneNumber")->text().isEmpty());
     EXPECT_EQ(Child<QSpinBox>(dialog, "MonitoringInterval")->value(), 6);
     EXPECT_EQ(Child<QSpinBox>(dialog, "NetAddress")->value(), 0);
+    EXPECT_EQ(Child<QCheckBox>(dialog, "FastExchange")->text().toStdString(), "Быстрый обмен");
+    EXPECT_FALSE(Child<QCheckBox>(dialog, "FastExchange")->isChecked()) << "an old store: off";
     EXPECT_TRUE(Child<QComboBox>(dialog, "ComPortCombo")->isEnabled());
     EXPECT_FALSE(Child<QComboBox>(dialog, "ModemCombo")->isEnabled());
     EXPECT_FALSE(Child<QLineEdit>(dialog, "PhoneNumber")->isEnabled());
@@ -77,6 +79,7 @@ TEST_F(DialogsTest, ChanelSetupOkStoresWhatWasTypedAndReopensWithIt) {
         Child<QLineEdit>(dialog, "PhoneNumber")->setText(QStringLiteral("8-800-1"));
         Child<QSpinBox>(dialog, "NetAddress")->setValue(17);
         Child<QSpinBox>(dialog, "MonitoringInterval")->setValue(30);
+        Child<QCheckBox>(dialog, "FastExchange")->setChecked(true);
         dialog.accept();
         EXPECT_TRUE(dialog.Stored());
     }
@@ -88,11 +91,13 @@ TEST_F(DialogsTest, ChanelSetupOkStoresWhatWasTypedAndReopensWithIt) {
     EXPECT_EQ(loaded.PhoneNumber, "8-800-1");
     EXPECT_EQ(loaded.NetAddress, 17);
     EXPECT_EQ(loaded.MonitoringInterval, 30);
+    EXPECT_EQ(loaded.FastExchange, 1);
 
     TChanelSetup again(Sources());
     EXPECT_EQ(Child<QComboBox>(again, "ChanelCombo")->currentIndex(), 1);
     EXPECT_EQ(Child<QComboBox>(again, "ComPortCombo")->currentText().toStdString(), "/tmp/any path ");
     EXPECT_EQ(Child<QSpinBox>(again, "NetAddress")->value(), 17);
+    EXPECT_TRUE(Child<QCheckBox>(again, "FastExchange")->isChecked());
 }
 
 TEST_F(DialogsTest, ChanelSetupIntervalBelowTheRangeIsStoredAtItsBound) {

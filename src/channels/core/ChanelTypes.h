@@ -38,6 +38,9 @@ struct ChanelCommonStruct {
     std::int32_t Id = 0;        // the caller's id; the tasks use the step number
     std::uint16_t TxLength = 0; // request bytes in TxData
     std::uint16_t RxLength = 0; // reply bytes in RxData, set by the worker
+    // Bytes per record of an archive-page reply, for a reader that ends a
+    // reply with its frame; 0 when the request asks for none.
+    std::uint16_t ReplyRecordSize = 0;
     std::uint8_t TxData[ChanelDataSize] = {};
     std::uint8_t RxData[ChanelDataSize] = {};
 };

@@ -9,7 +9,7 @@ void TChanelObject::Disconnect() {
     SetChanelState(csDisconnected);
 }
 
-bool TChanelObject::SendPacket(const std::uint8_t*, int, std::int32_t, bool) {
+bool TChanelObject::SendPacket(const std::uint8_t*, int, std::int32_t, bool, std::uint16_t) {
     return false;
 }
 

@@ -54,7 +54,8 @@ public:
 
     virtual void Disconnect();
     // Hands a request frame to the device; false when it cannot be sent.
-    virtual bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet);
+    virtual bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
+                            std::uint16_t replyRecordSize = 0);
     virtual void PulseLine(bool sendFF);
     // Called after every lamp timer tick.
     virtual void TimerTick();

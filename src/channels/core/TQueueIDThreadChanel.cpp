@@ -60,7 +60,7 @@ void TQueueIDThreadChanel::Shutdown() {
 void TQueueIDThreadChanel::Disconnect() {}
 
 bool TQueueIDThreadChanel::SendPacket(const std::uint8_t* data, int length, std::int32_t id,
-                                      bool quiet) {
+                                      bool quiet, std::uint16_t replyRecordSize) {
     if (GetState() != csConnected || length < 0 || length > ChanelDataSize ||
         (length > 0 && !data)) {
         return false;
@@ -71,6 +71,7 @@ bool TQueueIDThreadChanel::SendPacket(const std::uint8_t* data, int length, std:
     }
     item.Request.TxLength = static_cast<std::uint16_t>(length);
     item.Request.Id = id;
+    item.Request.ReplyRecordSize = replyRecordSize;
     Put(TransferKind(quiet), GetQueueCount() > BusyThreshold ? qoDropIfBusy : qoAlways);
     return true;
 }

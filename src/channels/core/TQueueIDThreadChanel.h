@@ -28,7 +28,8 @@ public:
     // 4 requests pending the transfer is dropped quietly (and true returned):
     // the caller's time-out covers it. False when not connected or the
     // frame does not fit.
-    bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet) override;
+    bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
+                    std::uint16_t replyRecordSize = 0) override;
     int GetQueueCount() const override;
     // A line event from the port's watcher (WmUser + 2).
     virtual void OnLineEvent();

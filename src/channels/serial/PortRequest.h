@@ -19,6 +19,7 @@ struct PortRequest {
     std::uint8_t Rts = 0;           // raise RTS after opening (else drop it)
     std::uint8_t FixedTimeouts = 0; // use 6000/100 ms and leave DTR/RTS alone
     std::uint8_t NameTooLong = 0;   // the name did not fit: the open must fail
+    std::uint8_t FastExchange = 0;  // a reply ends with its frame (ModbusReplyComplete)
     std::int32_t CommHandle = -1;   // rkAttach: the descriptor to adopt
     std::uint32_t BaudRate = 0;
     std::uint32_t ReadTotalTimeout = 0;    // ms

@@ -1,6 +1,7 @@
 #include "channels/serial/SerialActions.h"
 
 #include "channels/core/ChanelTexts.h"
+#include "protocol/ReplyFrame.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,6 +18,13 @@ constexpr milliseconds PulseLow{100};
 constexpr milliseconds PulseAfterByte{600};
 
 } // namespace
+
+std::chrono::milliseconds FrameGapAt(std::uint32_t baudRate) {
+    constexpr std::uint32_t BitsInGap = 35 * 11; // tenths of characters
+    if (baudRate == 0 || baudRate > 19200)
+        return milliseconds(2);
+    return milliseconds((BitsInGap * 100 + baudRate - 1) / baudRate);
+}
 
 SerialActions::SerialActions(const platform::CancelToken& cancel, const comprt::ComList& ports)
     : Ports(ports), SerialPort(&cancel) {}
@@ -74,7 +82,13 @@ void SerialActions::OpenByIndex(ChanelCommonStruct& request, TChanelThread& work
     SetUpOpened(fields, worker);
 }
 
+void SerialActions::SetExchange(const PortRequest& fields) {
+    Fast = fields.FastExchange != 0;
+    FrameGap = FrameGapAt(fields.BaudRate);
+}
+
 void SerialActions::SetUpOpened(const PortRequest& fields, TChanelThread& worker) {
+    SetExchange(fields);
     if (fields.FixedTimeouts) {
         SetReadTimeouts(FixedReadTotalTimeout, FixedReadIntervalTimeout);
         return;
@@ -96,6 +110,7 @@ void SerialActions::SetUpOpened(const PortRequest& fields, TChanelThread& worker
 void SerialActions::Attach(ChanelCommonStruct& request, TChanelThread& worker) {
     const PortRequest fields = LoadPortRequest(request);
     SerialPort.Attach(fields.CommHandle);
+    SetExchange(fields);
     SetReadTimeouts(fields.ReadTotalTimeout, fields.ReadIntervalTimeout);
     SerialPort.WatchEvents(comprt::EV_RLSD, worker.Notify(), platform::WmUser + 2);
     worker.Pause(PauseAfterOpen);
@@ -119,13 +134,25 @@ void SerialActions::Transfer(ChanelCommonStruct& request, TChanelThread& worker)
     SerialPort.Write(request.TxData, length);
     // One millisecond per byte sent lets the frame leave a half-duplex line.
     worker.Pause(milliseconds(length));
-    const std::size_t got = SerialPort.Read(request.RxData, ChanelDataSize);
+    comprt::ComPort::FrameComplete complete;
+    if (Fast) {
+        complete = [&request, length](const std::uint8_t* data, std::size_t count) {
+            return ModbusReplyComplete(request.TxData, length, data, count,
+                                       request.ReplyRecordSize);
+        };
+    }
+    const std::size_t got = SerialPort.Read(request.RxData, ChanelDataSize, complete, FrameGap);
     if (got == 0) {
         throw std::runtime_error(text::DeviceSilent);
     }
     request.RxLength = static_cast<std::uint16_t>(got);
     worker.PostLamp(LampReceive);
-    worker.Pause(PauseAfterReply);
+    // A whole frame: the read itself has waited out the gap between frames.
+    // Anything else (cut short, damaged, noise) may still have bytes on
+    // their way: the pause lets them come and be purged before the next
+    // request, as without fast exchange.
+    if (!complete || !complete(request.RxData, got))
+        worker.Pause(PauseAfterReply);
 }
 
 void SerialActions::PulseLine(ChanelCommonStruct& request, TChanelThread& worker) {

@@ -15,6 +15,10 @@ inline constexpr std::chrono::milliseconds PauseAfterReply{20};
 inline constexpr std::uint32_t FixedReadTotalTimeout = 6000;
 inline constexpr std::uint32_t FixedReadIntervalTimeout = 100;
 
+// The silence that separates two Modbus RTU frames: 3.5 characters of 11
+// bits, and 1.75 ms above 19200 bit/s (whole milliseconds, rounded up).
+std::chrono::milliseconds FrameGapAt(std::uint32_t baudRate);
+
 // The worker's actions on the channel's serial port: rkOpenByIndex,
 // rkOpen, rkClose, rkAttach, rkTransfer, rkTransferQuiet and rkPulseLine.
 // Owns the port, which it closes when destroyed.
@@ -36,6 +40,13 @@ private:
     void Transfer(ChanelCommonStruct& request, TChanelThread& worker);
     void PulseLine(ChanelCommonStruct& request, TChanelThread& worker);
     void SetReadTimeouts(std::uint32_t total, std::uint32_t interval);
+    // Takes the exchange mode of an open or attach request.
+    void SetExchange(const PortRequest& fields);
+
+    // Fast exchange: a reply ends once its frame is whole and the line has
+    // then been silent for the gap between frames; no pause after it.
+    bool Fast = false;
+    std::chrono::milliseconds FrameGap{2};
 
     const comprt::ComList& Ports;
     comprt::ComPort SerialPort;

@@ -63,6 +63,8 @@ void TComPortQueueIDChanel::PulseLine(bool sendFF) {
 
 bool TComPortQueueIDChanel::QueuePortRequest(std::int32_t kind, const channels::PortRequest& fields,
                                              std::uint32_t options) {
-    channels::StorePortRequest(NextItem().Request, fields);
+    channels::PortRequest sent = fields;
+    sent.FastExchange = FastExchange;
+    channels::StorePortRequest(NextItem().Request, sent);
     return Put(kind, options);
 }

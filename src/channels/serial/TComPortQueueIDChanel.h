@@ -30,6 +30,10 @@ public:
     void Disconnect() override;
     // Queues a DTR/RTS pulse, with one 0xFF sent after it when sendFF is set.
     void PulseLine(bool sendFF) override;
+    // Fast exchange from the next open or attach on: a reply ends as soon as
+    // its frame is whole (and the line is quiet for the gap between frames),
+    // not after the read's silence and the pause after it. Off by default.
+    void SetFastExchange(bool on) { FastExchange = on; }
 
 protected:
     // For a channel that performs the serial kinds through actions of its
@@ -39,4 +43,7 @@ protected:
     // Fills the slot at PutIndex with the fields and queues it as `kind`.
     bool QueuePortRequest(std::int32_t kind, const channels::PortRequest& fields,
                           std::uint32_t options = qoAlways);
+
+private:
+    bool FastExchange = false;
 };

@@ -3,6 +3,7 @@
 #include "ui/dialogs/DialogParts.h"
 #include "ui/dialogs/SettingsStoreWarning.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
     MonitoringInterval = Named(new QSpinBox(this), "MonitoringInterval");
     MonitoringInterval->setRange(2, 1000);
     MonitoringInterval->setValue(2);
+    FastExchange = Named(new QCheckBox(QStringLiteral("Быстрый обмен"), this), "FastExchange");
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Тип подключения"), ChanelCombo);
@@ -49,6 +51,7 @@ TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
     form->addRow(QStringLiteral("Модем"), ModemCombo);
     form->addRow(QStringLiteral("Номер телефона"), PhoneNumber);
     form->addRow(QStringLiteral("Интервал запросов мониторинга"), MonitoringInterval);
+    form->addRow(FastExchange);
 
     QHBoxLayout* buttons = ui::OkCancelRow(*this, BitBtn1, BitBtn2);
 
@@ -82,6 +85,7 @@ void TChanelSetup::FormCreate(const std::vector<std::string>& ports,
     PhoneNumber->setText(Text(setup.PhoneNumber));
     MonitoringInterval->setValue(setup.MonitoringInterval); // clamped to 2..1000
     NetAddress->setValue(setup.NetAddress);
+    FastExchange->setChecked(setup.FastExchange != 0);
     ChanelComboChange();
 }
 
@@ -100,6 +104,7 @@ RX58ChanelSetup TChanelSetup::Collected() const {
     setup.ModemName = ModemCombo->currentText().toStdString();
     setup.PhoneNumber = PhoneNumber->text().toStdString();
     setup.MonitoringInterval = MonitoringInterval->value();
+    setup.FastExchange = FastExchange->isChecked() ? 1 : 0;
     return setup;
 }
 

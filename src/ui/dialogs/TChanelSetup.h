@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -51,6 +52,7 @@ private:
     QComboBox* ModemCombo;
     QLineEdit* PhoneNumber;
     QSpinBox* MonitoringInterval;
+    QCheckBox* FastExchange;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 };

@@ -190,7 +190,8 @@ ComPort::Wait ComPort::WaitFor(short events, int timeoutMs, short& revents) cons
     }
 }
 
-std::size_t ComPort::Read(void* buffer, std::size_t size) {
+std::size_t ComPort::Read(void* buffer, std::size_t size, const FrameComplete& complete,
+                          std::chrono::milliseconds gap) {
     CheckUsable();
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     const std::uint64_t totalMs = std::uint64_t{Timeouts.ReadTotalTimeoutMultiplier} * size +
@@ -228,7 +229,9 @@ std::size_t ComPort::Read(void* buffer, std::size_t size) {
         const ssize_t got = ::read(Fd, bytes + count, wanted);
         if (got > 0) {
             count += static_cast<std::size_t>(got);
-            quietEnd = Clock::now() + std::chrono::milliseconds(Timeouts.ReadIntervalTimeout);
+            const bool whole = complete && complete(bytes, count);
+            quietEnd = Clock::now() +
+                       (whole ? gap : std::chrono::milliseconds(Timeouts.ReadIntervalTimeout));
         } else if (got == 0 || IsLineLost(errno)) {
             RaiseLost();
         } else if (errno != EAGAIN && errno != EINTR) {

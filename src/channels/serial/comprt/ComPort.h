@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -77,9 +78,15 @@ public:
     // DTR/RTS calls then do nothing.
     bool HasModemControl() const { return ModemControlAvailable; }
 
+    // Tells whether the bytes read so far are a whole frame.
+    using FrameComplete = std::function<bool(const std::uint8_t* data, std::size_t count)>;
+
     // Reads up to size bytes; ends as CommTimeouts says. Returns the count,
-    // 0 when nothing came in time.
-    std::size_t Read(void* buffer, std::size_t size);
+    // 0 when nothing came in time. With `complete`, a read whose bytes make
+    // a whole frame ends after `gap` of silence instead of the interval
+    // time-out; a byte within the gap makes it an ordinary read again.
+    std::size_t Read(void* buffer, std::size_t size, const FrameComplete& complete = {},
+                     std::chrono::milliseconds gap = {});
     // Writes every byte or raises (os_error ETIMEDOUT when the write time-out
     // runs out first).
     void Write(const void* buffer, std::size_t size);
