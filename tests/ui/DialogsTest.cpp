@@ -95,6 +95,39 @@ TEST_F(DialogsTest, ChanelSetupOkStoresWhatWasTypedAndReopensWithIt) {
     EXPECT_EQ(Child<QSpinBox>(again, "NetAddress")->value(), 17);
 }
 
+TEST_F(DialogsTest, ChanelSetupNetworkAdapterIsKindTwoWithItsHostAndPorts) {
+    {
+        TChanelSetup dialog(Sources());
+        EXPECT_FALSE(Child<QLineEdit>(dialog, "AdapterHost")->isEnabled());
+        EXPECT_EQ(Child<QSpinBox>(dialog, "AdapterDataPort")->value(), 4001);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "AdapterCommandPort")->value(), 966);
+        Child<QComboBox>(dialog, "ChanelCombo")->setCurrentIndex(2);
+        EXPECT_EQ(Child<QComboBox>(dialog, "ChanelCombo")->currentText().toStdString(),
+                  "Сетевой адаптер");
+        EXPECT_FALSE(Child<QComboBox>(dialog, "ComPortCombo")->isEnabled());
+        EXPECT_FALSE(Child<QLineEdit>(dialog, "PhoneNumber")->isEnabled());
+        EXPECT_TRUE(Child<QLineEdit>(dialog, "AdapterHost")->isEnabled());
+        EXPECT_TRUE(Child<QSpinBox>(dialog, "AdapterCommandPort")->isEnabled());
+        Child<QLineEdit>(dialog, "AdapterHost")->setText(QStringLiteral(" 192.168.1.20 "));
+        Child<QSpinBox>(dialog, "AdapterDataPort")->setValue(4003);
+        Child<QSpinBox>(dialog, "AdapterCommandPort")->setValue(968);
+        dialog.accept();
+        EXPECT_TRUE(dialog.Stored());
+    }
+    RX58ChanelSetup loaded{};
+    loaded.Load(store);
+    EXPECT_EQ(loaded.CurrentChanel, 2);
+    EXPECT_EQ(loaded.AdapterHost, "192.168.1.20") << "no spaces around a host name";
+    EXPECT_EQ(loaded.AdapterDataPort, 4003);
+    EXPECT_EQ(loaded.AdapterCommandPort, 968);
+    EXPECT_EQ(loaded.ComPortName, "COM1") << "the other kinds' values stay";
+
+    TChanelSetup again(Sources());
+    EXPECT_EQ(Child<QComboBox>(again, "ChanelCombo")->currentIndex(), 2);
+    EXPECT_EQ(Child<QLineEdit>(again, "AdapterHost")->text().toStdString(), "192.168.1.20");
+    EXPECT_EQ(Child<QSpinBox>(again, "AdapterDataPort")->value(), 4003);
+}
+
 TEST_F(DialogsTest, ChanelSetupIntervalBelowTheRangeIsStoredAtItsBound) {
     RX58ChanelSetup setup{};
     setup.Load(store);

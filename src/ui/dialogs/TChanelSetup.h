@@ -50,6 +50,9 @@ private:
     QSpinBox* NetAddress;
     QComboBox* ModemCombo;
     QLineEdit* PhoneNumber;
+    QLineEdit* AdapterHost;
+    QSpinBox* AdapterDataPort;
+    QSpinBox* AdapterCommandPort;
     QSpinBox* MonitoringInterval;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
