@@ -40,6 +40,7 @@ long StatusKb(const char* field) {
 struct ChildResult {
     std::string Output;
     long MaxRssKb = 0;
+    double CpuSeconds = 0;
     bool Ok = false;
 };
 
@@ -68,6 +69,8 @@ ChildResult InChild(Body body) {
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     result.MaxRssKb = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    result.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
@@ -189,17 +192,20 @@ int main(int argc, char** argv) {
     std::istringstream(python.Output) >> theirSeconds >> parseSeconds;
     std::error_code ec;
     std::printf("records: %zu hourly, %zu daily, 120 monthly, %zu journal\n", hours, days, events);
-    std::printf("%-34s %10s %14s %12s\n", "writer", "seconds", "peak RSS MiB", "file MiB");
-    std::printf("%-34s %10.2f %14.1f %12.1f   (%s)\n", "rx58 report (libxlsxwriter)", ourSeconds,
-                report.MaxRssKb / 1024.0,
+    std::printf("%-34s %10s %10s %14s %12s\n", "writer", "wall s", "CPU s", "peak RSS MiB",
+                "file MiB");
+    std::printf("%-34s %10.2f %10.2f %14.1f %12.1f   (%s)\n", "rx58 report (libxlsxwriter)",
+                ourSeconds, report.CpuSeconds, report.MaxRssKb / 1024.0,
                 std::filesystem::file_size(ours, ec) / 1048576.0, report.Ok ? "ok" : "FAILED");
-    std::printf("%-34s %10s %14.1f\n", "  of which before the report", "", before / 1024.0);
-    std::printf("%-34s %10s %14.1f\n", "  added by the report", "", (peak - before) / 1024.0);
-    std::printf("%-34s %10.2f %14.1f %12.1f   (%s)\n", "openpyxl write-only (Python)",
-                theirSeconds - parseSeconds, python.MaxRssKb / 1024.0,
+    std::printf("%-34s %10s %10s %14.1f\n", "  of which before the report", "", "", before / 1024.0);
+    std::printf("%-34s %10s %10s %14.1f\n", "  added by the report", "", "", (peak - before) / 1024.0);
+    std::printf("%-34s %10.2f %10.2f %14.1f %12.1f   (%s)\n", "openpyxl write-only (Python)",
+                theirSeconds - parseSeconds, python.CpuSeconds, python.MaxRssKb / 1024.0,
                 std::filesystem::file_size(theirs, ec) / 1048576.0, python.Ok ? "ok" : "FAILED");
     std::printf("%-34s %10.2f\n", "  reading the cell dump, not counted", parseSeconds);
-    if (ourSeconds > 0)
-        std::printf("openpyxl / rx58: %.1f times the time\n", (theirSeconds - parseSeconds) / ourSeconds);
+    if (ourSeconds > 0 && report.CpuSeconds > 0)
+        std::printf("openpyxl / rx58: %.1f times the wall time, %.1f times the CPU time (its CPU "
+                    "time includes reading the dump)\n",
+                    (theirSeconds - parseSeconds) / ourSeconds, python.CpuSeconds / report.CpuSeconds);
     return report.Ok && python.Ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <system_error>
 
 namespace cli {
 namespace {
@@ -138,6 +139,18 @@ std::string NonEmpty(const char* what, const std::string& value) {
     return value.empty() ? std::string(what) + " не может быть пустым" : std::string();
 }
 
+// A folder that is missing is made when the store is written; a name that
+// is taken by something else can never hold the store.
+std::string ApplyConfigDir(CommandLine& line, const std::string& value) {
+    line.configDir = value;
+    if (value.empty())
+        return "папка настроек не может быть пустой";
+    std::error_code ec;
+    if (std::filesystem::exists(value, ec) && !std::filesystem::is_directory(value, ec))
+        return Quoted(value) + " не папка: ключу --config нужна папка хранилища настроек";
+    return {};
+}
+
 struct OptionSpec {
     const char* Name;
     const char* ValueName; // null: a flag
@@ -170,17 +183,26 @@ const OptionSpec Options[] = {
      "сетевой адаптер: порт TCP команд настройки линии (по умолчанию сохранённый, 966)",
      ApplyTcpCommand},
     {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
-     "папка хранилища настроек (RX58Manager.reg)",
+     "папка хранилища настроек (RX58Manager.reg)", ApplyConfigDir},
+    {"-o", "ПАПКА", Bit(Command::Route), "папка для файлов",
      [](CommandLine& l, const std::string& v) {
-         l.configDir = v;
-         return NonEmpty("папка настроек", v);
+         l.output = v;
+         return v.empty() ? std::string("папка не может быть пустой") : std::string();
      }},
-    {"-o", "ФАЙЛ",
-     Bit(Command::Read) | Bit(Command::Demo) | Bit(Command::Export) | Bit(Command::Route),
-     "файл архива (read), папка для него (demo), файл отчёта (export) или папка для файлов (route)",
+    {"-o", "ФАЙЛ", Bit(Command::Read), "файл архива",
      [](CommandLine& l, const std::string& v) {
          l.output = v;
          return NonEmpty("имя файла", v);
+     }},
+    {"-o", "ОТЧЁТ", Bit(Command::Export), "файл отчёта (.xlsx)",
+     [](CommandLine& l, const std::string& v) {
+         l.output = v;
+         return NonEmpty("имя файла", v);
+     }},
+    {"-o", "ПАПКА", Bit(Command::Demo), "папка для файла архива (иначе временная)",
+     [](CommandLine& l, const std::string& v) {
+         l.output = v;
+         return v.empty() ? std::string("папка не может быть пустой") : std::string();
      }},
     {"--no-hourly", nullptr, Bit(Command::Read), "не читать часовой архив",
      [](CommandLine& l, const std::string&) {
@@ -263,11 +285,18 @@ const CommandSpec* SpecOf(Command command) {
     return nullptr;
 }
 
-const OptionSpec* FindOption(const std::string& name) {
+// An option of that name, the one for the command when a name serves
+// several commands in different ways.
+const OptionSpec* FindOption(const std::string& name, Mask where = AllCommands) {
+    const OptionSpec* found = nullptr;
     for (const OptionSpec& spec : Options)
-        if (name == spec.Name)
-            return &spec;
-    return nullptr;
+        if (name == spec.Name) {
+            if (spec.Commands & where)
+                return &spec;
+            if (!found)
+                found = &spec;
+        }
+    return found;
 }
 
 bool IsHelp(const std::string& word) {
@@ -302,11 +331,9 @@ std::string ApplyAssignment(CommandLine& line, const std::string& word) {
     if (!ParseInteger(value, low, high, number))
         return "неверное значение " + Quoted(value) + " параметра " + name +
                ": допустимо целое число от " + std::to_string(low) + " до " + std::to_string(high);
-    for (CalibrationAssignment& a : line.calibration)
-        if (a.Field == field) {
-            a.Value = static_cast<int>(number);
-            return {};
-        }
+    for (const CalibrationAssignment& a : line.calibration)
+        if (a.Field == field)
+            return "калибровочный параметр " + name + " задан дважды; оставьте одно значение";
     line.calibration.push_back({field, static_cast<int>(number)});
     return {};
 }
@@ -452,12 +479,12 @@ ParseResult ParseCommandLine(std::span<const std::string> args) {
             name = word.substr(0, equals);
             value = word.substr(equals + 1);
         }
-        const OptionSpec* option = FindOption(name);
+        const Mask where = command ? Bit(command->Id) : Bit(Command::None);
+        const OptionSpec* option = FindOption(name, where);
         if (!option) {
             result.error = "неизвестный ключ " + Quoted(name);
             continue;
         }
-        const Mask where = command ? Bit(command->Id) : Bit(Command::None);
         if (option->Commands != AllCommands && (option->Commands & where) == 0) {
             result.error = command ? "ключ " + Quoted(name) + " не относится к команде " +
                                          Quoted(command->Name)

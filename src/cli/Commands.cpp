@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "cli/EditionHint.h"
 #include "cli/SetupCheck.h"
 #include "cli/TextDump.h"
 #include "device/Rx58datatypes.h"
@@ -91,6 +92,15 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
     CalibrationCatcher catcher(reading.Calibration);
     try {
         persistence::ReadArchiveFile(file, edition, reading.Data, &catcher);
+    } catch (const persistence::ArchiveFileError& e) {
+        io.err << ProgramName << ": " << e.what() << '\n';
+        // The reader has taken the file's identification over by now.
+        if (e.Fault() == persistence::ArchiveFault::UnknownVersion)
+            if (const std::string hint = OtherEditionHint(
+                    edition, reading.Data.Ident[RX58Valve::IdentVersionIndex], "файл");
+                !hint.empty())
+                io.err << hint << '\n';
+        return ExitFailed;
     } catch (const std::exception& e) {
         io.err << ProgramName << ": " << e.what() << '\n';
         return ExitFailed;
@@ -134,7 +144,7 @@ int RunMonitor(const CommandLine& line, CliIo& io) {
         session.BreakProgressLine();
         const Json current = RecordJson(line.edition->CurrentMap, &data.CurrentParams);
         io.out << "Цикл " << cycles << '\n';
-        WriteFields(io.out, current);
+        WriteFields(io.out, *line.edition, RecordKind::Current, current);
         io.out << std::flush;
         // Output nobody can take (a full disk, a reader gone) ends the
         // watch; the run's end tells why.
@@ -159,7 +169,7 @@ int RunReadCalibration(const CommandLine& line, CliIo& io) {
     auto& task = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
-        WriteFields(io.out, CalibrationJson(calibration), "");
+        WriteFields(io.out, *line.edition, RecordKind::Other, CalibrationJson(calibration), "");
     return ReportTaskEnd(end, task, io);
 }
 
@@ -179,7 +189,7 @@ int RunWriteCalibration(const CommandLine& line, CliIo& io) {
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
         io.out << write.GetStatusText() << '\n';
-        WriteFields(io.out, CalibrationJson(calibration), "");
+        WriteFields(io.out, *line.edition, RecordKind::Other, CalibrationJson(calibration), "");
     }
     return ReportTaskEnd(end, write, io);
 }

@@ -1,7 +1,10 @@
 #include "cli/DeviceSession.h"
 
 #include "channels/modem/TTapi.h"
+#include "cli/EditionHint.h"
 #include "cli/StoreWarnings.h"
+#include "device/Rx58Valve.h"
+#include "tasks/TaskTexts.h"
 #include "platform/Timer.h"
 
 namespace cli {
@@ -41,9 +44,12 @@ TaskEnd DeviceSession::Run(const Watch& watch) {
     Runner.SetEvents({
         .changed =
             [&](RX58Task& task) {
-                progress.Update(task.GetProgress(), task.GetStatusText());
+                // The watcher first: once it has had enough, the task's
+                // next status (a pause it will not wait through) is not shown.
                 if (!stopping && task.GetState() == tsRunning && watch && !watch(task))
                     stop(TaskEnd::Enough);
+                if (end != TaskEnd::Enough)
+                    progress.Update(task.GetProgress(), task.GetStatusText());
             },
         .ended =
             [&](RX58Task&, tasks::TaskOutcome outcome) {
@@ -75,9 +81,16 @@ int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
     case TaskEnd::Done:
     case TaskEnd::Enough:
         return ExitDone;
-    case TaskEnd::Failed:
+    case TaskEnd::Failed: {
         io.err << ProgramName << ": " << task.GetStatusText() << '\n';
+        if (task.GetStatusText() == tasks::texts::UnknownVersion)
+            if (const std::string hint = OtherEditionHint(
+                    task.GetEdition(), task.GetDeviceIdent()[RX58Valve::IdentVersionIndex],
+                    "прибор");
+                !hint.empty())
+                io.err << hint << '\n';
         return ExitFailed;
+    }
     case TaskEnd::Interrupted:
         io.err << ProgramName << ": прервано\n";
         return ExitInterrupted;

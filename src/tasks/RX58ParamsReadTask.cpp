@@ -64,9 +64,11 @@ void RX58ParamsReadTask::OnRecvPacket(const std::uint8_t* data, std::uint16_t le
     case StepKind::Identify:
         if (const char* error =
                 CheckIdentification(GetEdition(), data, length, Data->Ident.data())) {
+            DeviceIdent = Data->Ident;
             Fail(error);
             return;
         }
+        DeviceIdent = Data->Ident;
         NextStep();
         return;
     case StepKind::ReadCurrent:

@@ -76,7 +76,7 @@ void RX58ServiceTask::OnRecvPacket(const std::uint8_t* data, std::uint16_t lengt
     if (State != tsRunning || !CheckReply(data, length, id))
         return;
     if (Step == 2) {
-        if (const char* error = CheckIdentification(GetEdition(), data, length, nullptr))
+        if (const char* error = CheckIdentification(GetEdition(), data, length, DeviceIdent.data()))
             Fail(error);
         else
             NextStep();

@@ -4,6 +4,7 @@
 #include "persistence/RX58ChanelSetup.h"
 #include "tasks/TaskContext.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ public:
     bool IsChanged();
     int GetStep() const { return Step; }
     void Start();
+
+    // The identification bytes the device answered with (byte 2 is its
+    // protocol version), also when they did not fit this edition; zero
+    // before the identification step.
+    const std::array<std::uint8_t, 4>& GetDeviceIdent() const { return DeviceIdent; }
 
     // The channel, for drivers and tests that watch it; null before step 1.
     TQueueIDChanel* GetChanel() const { return Chanel.get(); }
@@ -93,6 +99,7 @@ protected:
     std::string StatusText;
     RX58ChanelSetup Setup{};
     std::uint8_t Frame[FrameCapacity] = {};
+    std::array<std::uint8_t, 4> DeviceIdent{};
 
 private:
     void TickRunning();

@@ -238,6 +238,11 @@ TEST_P(CliDevice, MonitorWithACountPrintsThatManyCyclesAndEnds) {
     ASSERT_NE(first, std::string::npos) << monitor.Out;
     EXPECT_NE(monitor.Out.find(date, first + 1), std::string::npos) << "each cycle's values";
     EXPECT_TRUE(Contains(monitor.Out, "  TstopV5 = "));
+
+    // After its last cycle a monitor waits for nothing, and does not say it does.
+    const Outcome once = RunTool(Command("monitor", {"--count", "1", "--interval", "1"}));
+    ASSERT_EQ(once.Status, 0) << once.Err;
+    EXPECT_FALSE(Contains(once.Err, "Ожидание")) << once.Err;
 }
 
 TEST_P(CliDevice, ServiceCommandsChangeTheDevice) {
@@ -281,13 +286,20 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
     StartDevice();
     const std::filesystem::path file = folder / "never.arch";
     const std::string other = Ed().ProtocolVersion == 3 ? "2" : "3";
+    // The device's own edition is named, for this tool and for the window.
+    const std::string hint = "прибор версии протокола " + EditionWord() + ": rx58cli --edition " +
+                             EditionWord() + " / rx58manager" +
+                             (Ed().ProtocolVersion == 2 ? "-v2" : "");
     const std::vector<std::pair<Words, std::string>> cases = {
         {{"--edition", EditionWord(), "read", "--port", (folder / "no-such-tty").string(),
           "--config", folder.Path().string(), "-o", file.string()},
          "Соединение не установлено"},
         {{"--edition", other, "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", file.string()},
-         "Неизвестная версия прибора"},
+         "Неизвестная версия прибора\n" + hint},
+        {{"--edition", other, "set-time", "--port", simulator->Endpoint(), "--config",
+          folder.Path().string()},
+         "Неизвестная версия прибора\n" + hint},
         {{"--edition", EditionWord(), "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", (folder / "no-such-folder" / "f.arch").string()},
          "Не удалось создать файл «" + (folder / "no-such-folder" / "f.arch").string() +

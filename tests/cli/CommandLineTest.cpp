@@ -100,10 +100,10 @@ TEST(CommandLine, TheCommandLineAloneChoosesTheArchivesARunReads) {
 
 TEST(CommandLine, CalibrationAssignmentsAreCheckedAgainstTheFieldTable) {
     const CommandLine line =
-        Parsed({"write-calibration", "R100=1234", "I_OFFSET_2=-17", "R100=1235"});
-    ASSERT_EQ(line.calibration.size(), 2u) << "a name given twice keeps its last value";
+        Parsed({"write-calibration", "R100=1234", "I_OFFSET_2=-17"});
+    ASSERT_EQ(line.calibration.size(), 2u);
     EXPECT_STREQ(line.calibration[0].Field->Name, "R100");
-    EXPECT_EQ(line.calibration[0].Value, 1235);
+    EXPECT_EQ(line.calibration[0].Value, 1234);
     EXPECT_STREQ(line.calibration[1].Field->Name, "I_OFFSET_2");
     EXPECT_EQ(line.calibration[1].Value, -17);
 }
@@ -165,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"write-calibration", "R100=-1"}, "допустимо целое число от 0 до 65535"},
         BadLine{{"write-calibration", "I_OFFSET_1=40000"}, "от -32768 до 32767"},
         BadLine{{"write-calibration", "I20_1=1.5"}, "неверное значение «1.5»"},
+        BadLine{{"write-calibration", "R100=1", "R100=2"},
+                "калибровочный параметр R100 задан дважды"},
+        BadLine{{"read-calibration", "--config", ""}, "папка настроек не может быть пустой"},
+        BadLine{{"read-calibration", "--config", "/dev/null"}, "«/dev/null» не папка"},
         BadLine{{"write-setup"}, "нужен файл: --from ФАЙЛ.arch"},
         BadLine{{"dump"}, "нужен файл архива"},
         BadLine{{"dump", "a.arch", "b.arch"}, "лишний аргумент «b.arch»"},
@@ -194,6 +198,13 @@ TEST(CommandLine, HelpOnEveryLevelExitsZeroAndWinsOverErrors) {
         EXPECT_EQ(outcome.Err, "");
         EXPECT_NE(outcome.Out.find(mark), std::string::npos) << words[0] << "\n" << outcome.Out;
     }
+    // -o is a folder for the demo, a file for read: each help says its own.
+    const std::string demo = RunTool({"demo", "--help"}).Out;
+    EXPECT_NE(demo.find("-o ПАПКА"), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("read"), std::string::npos) << demo;
+    const std::string read = RunTool({"read", "--help"}).Out;
+    EXPECT_NE(read.find("-o ФАЙЛ"), std::string::npos) << read;
+    EXPECT_EQ(read.find("demo"), std::string::npos) << read;
     // A file command takes no connection options, and its help does not offer them.
     EXPECT_EQ(RunTool({"dump", "--help"}).Out.find("--port"), std::string::npos);
 }

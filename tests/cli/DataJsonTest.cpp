@@ -161,30 +161,40 @@ TEST_P(DataJson, TheTextDumpShowsTheSameFieldsAndRows) {
           "  Дата/Время | Параметр | Старое значение | Новое значение\n",
           "  05/03/24  14 ч | 00012.500 | "})
         EXPECT_NE(dump.find(line), std::string::npos) << line;
-    EXPECT_NE(dump.find("  t1 = " + cli::DumpJson(json["current"]["t1"], -1) + "\n"),
-              std::string::npos);
+    EXPECT_NE(dump.find("  t1 = 0.30\n"), std::string::npos) << "as the view shows it";
 }
 
-TEST(TextDumpNumbers, FloatValuesReadAsTheirShortestTextAndOthersInFull) {
+// Scaled register values are decimals: a reader wants 49.12, not the double
+// 49.120000000000005 that the JSON keeps at full precision. The text takes
+// the view's format of the field, or the register's own scale.
+TEST(TextDumpNumbers, ValuesReadAsTheViewsShowThem) {
     const struct {
+        const char* Section;
+        const char* Name;
         double Value;
         const char* Text;
     } cases[] = {
-        {static_cast<double>(50.37f), "50.37"},
-        {static_cast<double>(4305.6f), "4305.6"},
-        {static_cast<double>(145319.828f), "145319.83"},
-        {0.1, "0.1"}, // not a float: the double's own shortest text
-        {-1.0, "-1"},
+        {"current", "t2", 4912 * 0.01, "49.12"},
+        {"current", "P1", 6225 * 0.001, "6.225"},
+        {"current", "Gv1", static_cast<double>(1.5f), "1.5000"},
+        {"current", "Q1", 1234.5, "0001234.50000"},
+        {"setup", "Delta_t1_Low", 300 * 0.01, "3.00"},
+        {"setup", "P_contract2", 6225 * 0.001, "6.225"},
+        {"setup", "Gmin1", static_cast<double>(0.25f), "0.25"},
     };
     for (const auto& c : cases) {
         Json json = cli::DataSetJson(EditionV3, RX58Valve{}, RX58Calibration{});
-        json["current"]["t1"] = c.Value;
+        json[c.Section][c.Name] = c.Value;
         std::ostringstream text;
         cli::WriteTextDump(text, EditionV3, json);
-        EXPECT_NE(text.str().find(std::string("  t1 = ") + c.Text + "\n"), std::string::npos)
-            << c.Text << " in\n"
-            << text.str().substr(0, 400);
+        EXPECT_NE(text.str().find(std::string("  ") + c.Name + " = " + c.Text + "\n"),
+                  std::string::npos)
+            << c.Name << " as " << c.Text;
     }
+    Json json = cli::DataSetJson(EditionV3, RX58Valve{}, RX58Calibration{});
+    json["current"]["t2"] = 4912 * 0.01;
+    EXPECT_NE(cli::DumpJson(json).find("49.120000000000005"), std::string::npos)
+        << "JSON keeps full precision";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, DataJson, ::testing::Values(&EditionV3, &EditionV2),

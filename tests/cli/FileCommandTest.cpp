@@ -78,7 +78,9 @@ TEST(FileCommands, ADamagedFileGivesTheReadersMessageAndExitsOne) {
         {"short header", [](std::string& f) { f.resize(20); }, "Ошибка при чтении заголовка"},
         {"magic", [](std::string& f) { f[0] = 'X'; }, "Неправильный формат файла"},
         {"device", [](std::string& f) { f[27] = 'Y'; }, "Неизвестный тип прибора"},
-        {"other edition", [&](std::string& f) { f = v2; }, "Неизвестная версия прибора"},
+        {"other edition", [&](std::string& f) { f = v2; },
+         "Неизвестная версия прибора\nфайл версии протокола 2: rx58cli --edition 2 / "
+         "rx58manager-v2"},
         {"cut in the setup", [](std::string& f) { f.resize(27 + 8 + 360 + 100); },
          "Ошибка при чтении настроечных параметров"},
         {"cut in the monthly records", [&](std::string& f) { f.resize(monthlyStart + 100); },

@@ -4,10 +4,12 @@
 
 #include "persistence/ArchiveFileReader.h"
 #include "ui/views/TArchiveFrame.h"
+#include "ui/views/TCalibrationFrame.h"
 #include "ui/views/TCurrentParamsFrame.h"
 #include "ui/views/TSetupParamsFrame.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <cstring>
@@ -71,7 +73,10 @@ TEST_P(MainWindowTest, StartsWithTheEditionsCaptionTabsAndIdleActions) {
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]);
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_FALSE(form.GetCurrentParamsFrame()->isEnabled());
+    // The current values are a display: nothing in it takes typing.
+    auto* q1 = form.GetCurrentParamsFrame()->findChild<QLineEdit*>(QStringLiteral("Q1"));
+    ASSERT_NE(q1, nullptr);
+    EXPECT_TRUE(q1->isReadOnly());
     EXPECT_FALSE(action("CancelAction")->isEnabled());
     for (const char* name : {"ReadAllDataAction", "SetSetupParamsAction", "MonitoringAction",
                              "ChanelTypeAction", "SetCurrentTime", "ClearArchive"})
@@ -136,6 +141,38 @@ TEST_P(MainWindowTest, FullReadFillsEveryViewWithTheDevicesRecords) {
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->model()->rowCount(), static_cast<int>(sizes[kind])) << kind;
     }
+}
+
+TEST_P(MainWindowTest, CalibrationTabShowsTheDevicesValuesAndASavedFileKeepsThem) {
+    EnableCalibration(1);
+    StartSimulator();
+    MakeWindow();
+    ASSERT_TRUE(ReadAll());
+    const RX58Calibration device = simulator->Snapshot().Calibration;
+    RX58Calibration shown{};
+    window->GetCalibrationFrame()->ReadCalibration(shown);
+    EXPECT_EQ(shown.R100, device.R100);
+    EXPECT_EQ(shown.I_OFFSET_4, device.I_OFFSET_4);
+
+    const QString file = QString::fromStdString((folder / "calibrated.arch").string());
+    ASSERT_TRUE(window->FileSaveAsAccept(file));
+    struct Calibration : persistence::ArchiveFileListener {
+        RX58Calibration Read{};
+        void CalibrationRead(const RX58Calibration& c) override { Read = c; }
+    } listener;
+    RX58Valve saved;
+    persistence::ReadArchiveFile(file.toStdString(), edition(), saved, &listener);
+    EXPECT_EQ(listener.Read.R700, device.R700);
+    EXPECT_EQ(listener.Read.I20_2, device.I20_2);
+
+    // "Считать" on the tab reads them again through the calibration task.
+    window->GetCalibrationFrame()->ShowCalibration(RX58Calibration{});
+    emit window->GetCalibrationFrame()->ReadCalibrationRequested();
+    ASSERT_TRUE(WaitFor([&] {
+        return window->GetCurrentTask()->GetKind() == tkReadCalibration && taskEnded();
+    }));
+    window->GetCalibrationFrame()->ReadCalibration(shown);
+    EXPECT_EQ(shown.R100, device.R100);
 }
 
 TEST_P(MainWindowTest, FailedReadLeavesTheViewsAndShowsWhyInTheStatusBar) {

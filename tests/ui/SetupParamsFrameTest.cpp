@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -226,6 +227,25 @@ TEST(SetupParamsFrame, TabGoesDownTheMainColumnAndOnToThePages) {
     for (const char* name : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(FocusedControl(), name);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A small screen or a large font must not force the window beyond the
+// screen: the views scroll instead.
+TEST(SetupParamsFrame, ScrollsRatherThanDemandingItsFullSize) {
+    for (const Edition* edition : BothEditions) {
+        const auto frame = MakeFrame(*edition);
+        const QSize full = frame->sizeHint();
+        EXPECT_LT(frame->minimumSizeHint().width(), full.width() / 2);
+        EXPECT_LT(frame->minimumSizeHint().height(), full.height() / 2);
+        frame->resize(full / 2);
+        frame->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame->verticalScrollBar()->isVisible(); }, 5000));
+        EXPECT_GT(frame->verticalScrollBar()->maximum(), 0);
     }
 }
 

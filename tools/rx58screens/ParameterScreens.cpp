@@ -27,6 +27,17 @@ const screens::ScreenRegistration CurrentParamsDisabled{
         return frame;
     }};
 
+// On a small screen (1024 x 600 less the window's bars) the view scrolls.
+const screens::ScreenRegistration CurrentParamsSmall{
+    "current-params-small",
+    [](const screens::ScreenContext& context) -> std::unique_ptr<QWidget> {
+        auto frame = std::make_unique<TCurrentParamsFrame>(context.Ed);
+        frame->InitCurrentParamsView();
+        frame->ShowCurrentParams(context.Data.CurrentParams);
+        return frame;
+    },
+    QSize(1000, 480)};
+
 const screens::ScreenRegistration SetupParams{
     "setup-params", [](const screens::ScreenContext& context) -> std::unique_ptr<QWidget> {
         auto frame = std::make_unique<TSetupParamsFrame>(context.Ed);

@@ -30,6 +30,8 @@ constexpr ActionSpec Specs[] = {
      ":/icons/view-refresh.png"},
     {"CancelAction", "Отмена обмена", "Отмена обмена", K::UnknownKey, "process-stop",
      ":/icons/process-stop.png"},
+    {"RouteAction", "Маршрут…", "Маршрут|Считать по очереди приборы маршрута", K::UnknownKey, "",
+     ""},
     {"ChanelTypeAction", "Настройка подключения", "Настройка подключения", K::UnknownKey,
      "preferences-system", ":/icons/preferences-system.png"},
     {"SetCurrentTime", "Установить текущее время", "", K::UnknownKey, "appointment-new",
@@ -95,8 +97,8 @@ void BuildMainMenu(QMainWindow& owner, QMenuBar& menu) {
     QMenu* tools = menu.addMenu(QStringLiteral("Инструменты"));
     tools->setObjectName(QStringLiteral("ToolsMenu"));
     AddInOrder(owner, *tools,
-               {"ReadAllDataAction", "SetSetupParamsAction", "MonitoringAction", nullptr,
-                "ChanelTypeAction", nullptr, "SetCurrentTime", "ClearArchive", nullptr,
+               {"ReadAllDataAction", "SetSetupParamsAction", "MonitoringAction", "RouteAction",
+                nullptr, "ChanelTypeAction", nullptr, "SetCurrentTime", "ClearArchive", nullptr,
                 "CancelAction"});
     QMenu* help = menu.addMenu(QStringLiteral("Помощь"));
     help->setObjectName(QStringLiteral("HelpMenu"));

@@ -63,6 +63,16 @@ QString ReportFilePath(const TMainForm& form) {
 }
 
 QString ExportReport(TMainForm& form) {
+    // The window handles its queued events while the report is built: an
+    // export asked for meanwhile starts nothing.
+    static bool running = false;
+    if (running)
+        return {};
+    running = true;
+    struct Done {
+        ~Done() { running = false; }
+    } done;
+
     const Edition& edition = form.GetEdition();
     const report::CurrentViewTexts current(form.GetCurrentParamsFrame()->ShownTexts());
     const report::SetupViewValues setup(form.GetSetupParamsFrame()->CurrentValues());

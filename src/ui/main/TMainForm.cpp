@@ -11,6 +11,7 @@
 #include "ui/dialogs/SettingsStoreWarning.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
+#include "ui/main/AboutBox.h"
 #include "ui/main/EditionTexts.h"
 #include "ui/main/HelpWindow.h"
 #include "ui/main/MainActions.h"
@@ -96,10 +97,7 @@ void TMainForm::FormCreate() {
     CreateStatusBar();
     ConnectActions();
 
-    Runner = std::make_unique<tasks::TaskRunner>(
-        *Queue, tasks::TaskRunnerEvents{
-                    [this](RX58Task& task) { TaskChanged(task); },
-                    [this](RX58Task& task, tasks::TaskOutcome o) { TaskEnded(task, o); }});
+    Runner = std::make_unique<tasks::TaskRunner>(*Queue, WindowTaskEvents());
     Action("CancelAction")->setEnabled(false);
     PageControl1->setCurrentIndex(0);
 }
@@ -111,7 +109,9 @@ void TMainForm::CreateTabs() {
 
     CurrentParamsFrame = new TCurrentParamsFrame(EditionInUse, PageControl1);
     CurrentParamsFrame->InitCurrentParamsView();
-    CurrentParamsFrame->setEnabled(false);
+    // A display only: nothing typed here is ever read. Read-only rather
+    // than disabled, so that the values stay legible and can be copied.
+    CurrentParamsFrame->SetReadOnly(true);
     PageControl1->addTab(CurrentParamsFrame, QStringLiteral("Текущие параметры"));
 
     SetupParamsFrame = new TSetupParamsFrame(EditionInUse, PageControl1);
@@ -172,8 +172,10 @@ void TMainForm::CreateStatusBar() {
     StatusText->setMinimumWidth(50);
     bar->addWidget(StatusText, 1);
     if (!Settings.DemoNote.empty()) {
-        auto* demo = new QLabel(QString::fromStdString(Settings.DemoNote), bar);
+        auto* demo = new QLabel(QStringLiteral("Демонстрация"), bar);
         demo->setObjectName(QStringLiteral("DemoNote"));
+        demo->setToolTip(QString::fromStdString(Settings.DemoNote));
+        demo->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; padding: 0 6px; }"));
         bar->addPermanentWidget(demo);
     }
 }
@@ -191,6 +193,7 @@ void TMainForm::ConnectActions() {
         {"MonitoringAction", &TMainForm::MonitoringActionExecute},
         {"CancelAction", &TMainForm::CancelActionExecute},
         {"ChanelTypeAction", &TMainForm::ChanelTypeActionExecute},
+        {"RouteAction", &TMainForm::RouteActionExecute},
         {"SetCurrentTime", &TMainForm::SetCurrentTimeExecute},
         {"ClearArchive", &TMainForm::ClearArchiveExecute},
         {"InfoAction", &TMainForm::InfoActionExecute},
@@ -204,6 +207,11 @@ void TMainForm::ConnectActions() {
         connect(Action(h.Name), &QAction::triggered, this, h.Slot, Qt::QueuedConnection);
     }
     connect(Action("FileExit"), &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
+}
+
+tasks::TaskRunnerEvents TMainForm::WindowTaskEvents() {
+    return {[this](RX58Task& task) { TaskChanged(task); },
+            [this](RX58Task& task, tasks::TaskOutcome o) { TaskEnded(task, o); }};
 }
 
 QAction* TMainForm::Action(const char* name) const {
@@ -303,6 +311,12 @@ void TMainForm::TaskEnded(RX58Task& task, tasks::TaskOutcome outcome) {
     if (outcome == tasks::TaskOutcome::Done && task.GetKind() == tkReadAll) {
         ViewData = TaskData;
         ShowViewData();
+        // The setup image brings the device's calibration values along:
+        // shown, so that a file saved now carries them and not an empty
+        // calibration view's zeros.
+        if (static_cast<tasks::RX58ParamsReadTask&>(task).GetCalibration(CalibrationData) &&
+            CalibrationFrame)
+            CalibrationFrame->ShowCalibration(CalibrationData);
     }
     if (outcome == tasks::TaskOutcome::Done && task.GetKind() == tkReadCalibration &&
         CalibrationFrame)
@@ -420,10 +434,7 @@ void TMainForm::ChanelTypeActionExecute() {
 }
 
 void TMainForm::InfoActionExecute() {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(ui::ApplicationTitle),
-                    QString::fromStdString(ui::AboutText(EditionInUse)), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("AboutBox"));
-    box.exec();
+    ui::MakeAboutBox(EditionInUse, this)->exec();
 }
 
 void TMainForm::HelpActionExecute() {

@@ -36,7 +36,8 @@ class TMainForm : public QMainWindow {
 public:
     struct Options {
         persistence::SettingsStore Store = persistence::SettingsStore::ForCurrentUser();
-        // Non-empty: a demonstration run, said in the status bar.
+        // Non-empty: a demonstration run, said in the status bar (this text
+        // is the label's tooltip).
         std::string DemoNote;
     };
 
@@ -85,6 +86,8 @@ public slots:
     void ExcelExportExecute();
     void FileOpenExecute();
     void FileSaveAsExecute();
+    // "Маршрут…": a route file, a folder for its files, and the route dialog.
+    void RouteActionExecute();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +111,7 @@ private:
     bool Confirm(const QString& text);
     void ShowFileError(const QString& text);
 
+    tasks::TaskRunnerEvents WindowTaskEvents();
     // What the task runner tells: the task shows something new; it ended.
     void TaskChanged(RX58Task& task);
     void TaskEnded(RX58Task& task, tasks::TaskOutcome outcome);

@@ -33,7 +33,7 @@ QString SampleText(views::CurrentBoxFormat format) {
 } // namespace
 
 TCurrentParamsFrame::TCurrentParamsFrame(const Edition& edition, QWidget* parent)
-    : QFrame(parent), Ed(edition) {
+    : ScrollingFrame(parent), Ed(edition) {
     setObjectName(QStringLiteral("CurrentParamsFrame"));
     // The main window shows this view disabled; the readings must stay as
     // legible as on an enabled frame, not greyed out.
@@ -43,7 +43,7 @@ TCurrentParamsFrame::TCurrentParamsFrame(const Edition& edition, QWidget* parent
         legible.setColor(QPalette::Disabled, role, legible.color(QPalette::Active, role));
     }
     setPalette(legible);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(Content());
     BuildBoxes();
     BuildConditionGroups();
     layout->addStretch(1);
@@ -55,11 +55,11 @@ void TCurrentParamsFrame::BuildBoxes() {
     grid->setVerticalSpacing(3);
     int rows = 0;
     for (const views::CurrentBox& box : views::CurrentParamsBoxes(Ed)) {
-        auto* edit = new QLineEdit(this);
+        auto* edit = new QLineEdit(Content());
         edit->setObjectName(QString::fromLatin1(box.Name));
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(SampleText(box.Format)) + 14);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* caption = new QLabel(QString::fromUtf8(box.Caption), this);
+        auto* caption = new QLabel(QString::fromUtf8(box.Caption), Content());
         caption->setObjectName(QString::fromLatin1(box.Name) + QStringLiteral("Caption"));
         caption->setBuddy(edit);
         // Some space after a caption parts it from the next column.
@@ -84,14 +84,14 @@ void TCurrentParamsFrame::BuildBoxes() {
     }
     // Captions take what they need; spare width goes to the right.
     grid->setColumnStretch(2 * BoxColumns, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(grid);
+    static_cast<QVBoxLayout*>(Content()->layout())->addLayout(grid);
 }
 
 void TCurrentParamsFrame::BuildConditionGroups() {
     auto* row = new QHBoxLayout;
     const int bits = views::NsCheckBits(Ed);
     for (int word = 1; word <= views::NsGroups; ++word) {
-        auto* group = new QGroupBox(QStringLiteral("НС%1").arg(word), this);
+        auto* group = new QGroupBox(QStringLiteral("НС%1").arg(word), Content());
         group->setObjectName(QStringLiteral("NsGroup%1").arg(word));
         auto* column = new QVBoxLayout(group);
         column->setSpacing(1);
@@ -108,8 +108,8 @@ void TCurrentParamsFrame::BuildConditionGroups() {
         row->addWidget(group, 1);
         NsChecks.push_back(std::move(checks));
     }
-    static_cast<QVBoxLayout*>(layout())->addSpacing(fontMetrics().height() / 2);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    static_cast<QVBoxLayout*>(Content()->layout())->addSpacing(fontMetrics().height() / 2);
+    static_cast<QVBoxLayout*>(Content()->layout())->addLayout(row);
 }
 
 void TCurrentParamsFrame::InitCurrentParamsView() {
@@ -172,7 +172,7 @@ bool TCurrentParamsFrame::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
-    return QFrame::eventFilter(watched, event);
+    return ScrollingFrame::eventFilter(watched, event);
 }
 
 views::CurrentParamsTexts TCurrentParamsFrame::ShownTexts() const {

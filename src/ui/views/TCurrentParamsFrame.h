@@ -4,7 +4,7 @@
 #include "editions/Edition.h"
 #include "views/CurrentParamsTexts.h"
 
-#include <QFrame>
+#include "ui/views/ScrollingFrame.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ class QLineEdit;
 // abnormal-situation words as labelled check boxes. A display: it keeps the
 // record it showed last and hands that out; nothing typed is ever read.
 // Controls carry the names of their quantities (Q1, TStime_1_1, NS_5_13).
-class TCurrentParamsFrame : public QFrame {
+class TCurrentParamsFrame : public ScrollingFrame {
     Q_OBJECT
 public:
     explicit TCurrentParamsFrame(const Edition& edition, QWidget* parent = nullptr);

@@ -43,7 +43,7 @@ QGridLayout* MakeGrid(QWidget* surface) {
 } // namespace
 
 TSetupParamsFrame::TSetupParamsFrame(const Edition& edition, QWidget* parent)
-    : QFrame(parent), Ed(edition) {
+    : ScrollingFrame(parent), Ed(edition) {
     setObjectName(QStringLiteral("SetupParamsFrame"));
     PlaceControls();
 }
@@ -103,7 +103,7 @@ QWidget* TSetupParamsFrame::MakeControl(const views::SetupControl& control, QWid
 }
 
 void TSetupParamsFrame::PlaceControls() {
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(Content());
     auto* main = new QGridLayout;
     main->setHorizontalSpacing(6);
     main->setVerticalSpacing(4);
@@ -112,9 +112,9 @@ void TSetupParamsFrame::PlaceControls() {
 
     const auto pages = views::SetupParamsPages(Ed);
     std::vector<QGridLayout*> grids{main};
-    std::vector<QWidget*> surfaces{this};
+    std::vector<QWidget*> surfaces{Content()};
     if (!pages.empty()) {
-        PageControl = new QTabWidget(this);
+        PageControl = new QTabWidget(Content());
         PageControl->setObjectName(QStringLiteral("PageControl1"));
         for (std::size_t i = 0; i < pages.size(); ++i) {
             auto* page = new QWidget;

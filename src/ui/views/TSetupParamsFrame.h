@@ -4,7 +4,7 @@
 #include "editions/Edition.h"
 #include "views/SetupParamsValues.h"
 
-#include <QFrame>
+#include "ui/views/ScrollingFrame.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ class QTabWidget;
 // the channels and reactions on the pages of PageControl1; the version-2
 // edition has no page control and stands everything on one surface. The
 // frame keeps no record: ReadSetupParams builds one from the controls.
-class TSetupParamsFrame : public QFrame {
+class TSetupParamsFrame : public ScrollingFrame {
     Q_OBJECT
 public:
     explicit TSetupParamsFrame(const Edition& edition, QWidget* parent = nullptr);
