@@ -167,7 +167,7 @@ const OptionSpec Options[] = {
          return NonEmpty("имя порта", v);
      }},
     {"--address", "A", DeviceCommands, "сетевой адрес прибора, 0..254", ApplyAddress},
-    {"--modem", "ИМЯ", DeviceCommands, "связь через модем: имя линии модема",
+    {"--modem", "ИМЯ", DeviceCommands, "связь через модем: имя линии модема или его порт (/dev/ttyACM0, ttyUSB1 ...)",
      [](CommandLine& l, const std::string& v) {
          l.connection.Modem = v;
          return NonEmpty("имя модема", v);

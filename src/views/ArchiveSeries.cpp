@@ -54,13 +54,13 @@ std::vector<ChartColumn> ChartColumns(const Edition& edition, int kind) {
 
 bool ParseChartDate(const std::string& text, double& date) {
     int a = 0, b = 0, c = 0;
-    if (text.size() == 5) { // mm.yy
-        if (!TwoDigits(text, 0, a) || text[2] != '.' || !TwoDigits(text, 3, b))
+    if (text.size() == 5) { // mm/yy
+        if (!TwoDigits(text, 0, a) || text[2] != '/' || !TwoDigits(text, 3, b))
             return false;
         return device::TryEncodeDate(2000 + b, a, 1, date);
     }
-    if (text.size() < 8 || !TwoDigits(text, 0, a) || text[2] != '.' || !TwoDigits(text, 3, b) ||
-        text[5] != '.' || !TwoDigits(text, 6, c))
+    if (text.size() < 8 || !TwoDigits(text, 0, a) || text[2] != '/' || !TwoDigits(text, 3, b) ||
+        text[5] != '/' || !TwoDigits(text, 6, c))
         return false;
     if (!device::TryEncodeDate(2000 + c, b, a, date))
         return false;
@@ -79,9 +79,11 @@ void ArchiveSeries::Build(ArchiveRows& rows, std::span<const int> columns) {
     const std::size_t count = rows.RowCount();
     dates_.clear();
     breakBefore_.clear();
+    rows_.clear();
     values_.assign(columns.size(), {});
     dates_.reserve(count);
     breakBefore_.reserve(count);
+    rows_.reserve(count);
     for (auto& v : values_)
         v.reserve(count);
 
@@ -101,6 +103,7 @@ void ArchiveSeries::Build(ArchiveRows& rows, std::span<const int> columns) {
         breakBefore_.push_back(!dates_.empty() && (breakPending || refusedBefore) ? 1 : 0);
         breakPending = false;
         dates_.push_back(date);
+        rows_.push_back(static_cast<std::uint32_t>(row));
         for (std::size_t s = 0; s < columns.size(); ++s) {
             const auto c = static_cast<std::size_t>(columns[s]);
             values_[s].push_back(c < texts.size() ? CellNumber(texts[c]) : NoValue);

@@ -27,8 +27,8 @@ struct ChartColumn {
 std::vector<ChartColumn> ChartColumns(const Edition& edition, int kind);
 
 // The date-time value (days, as the decoder's dates) of a date text the
-// table shows: "dd.mm.yy" (daily), "dd.mm.yy  HH ч" (hourly: the end of hour
-// HH, so "24 ч" is the next midnight) or "mm.yy" (monthly). False for any
+// table shows: "dd/mm/yy" (daily), "dd/mm/yy  HH ч" (hourly: the end of hour
+// HH, so "24 ч" is the next midnight) or "mm/yy" (monthly). False for any
 // other text.
 bool ParseChartDate(const std::string& text, double& date);
 
@@ -47,6 +47,9 @@ public:
     // Whether the line breaks before point `point`: refused records lay
     // between it and the one before.
     bool BreakBefore(std::size_t point) const { return breakBefore_[point] != 0; }
+    // The view's row that point `point` was read from: its texts are what a
+    // hover shows.
+    std::size_t RowOf(std::size_t point) const { return rows_[point]; }
 
     // The point whose date is nearest to `date` (the earlier on a tie);
     // PointCount() when there is none.
@@ -56,6 +59,7 @@ private:
     std::vector<double> dates_;
     std::vector<std::vector<double>> values_;
     std::vector<std::uint8_t> breakBefore_;
+    std::vector<std::uint32_t> rows_;
 };
 
 // What is drawn of one series between two dates at a given width: each

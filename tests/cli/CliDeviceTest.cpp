@@ -353,6 +353,17 @@ TEST_P(CliDevice, AReadThroughTheSimulatedModem) {
     stored.Load(store);
     EXPECT_EQ(stored.CurrentChanel, 0) << "the modem was chosen for this run only";
     EXPECT_EQ(stored.PhoneNumber, "");
+
+    // A modem named by its device, as --port takes a port: no line needs
+    // adding to the store first.
+    TempFolder fresh;
+    const Outcome byPath = RunTool(
+        {"--edition", EditionWord(), "read", "--modem", config.Link.LinkPath, "--phone",
+         modemtest::AnsweredNumber, "--address", std::to_string(modemtest::DeviceAddress),
+         "--config", fresh.Path().string(), "-o", (fresh / "by-path.arch").string(),
+         "--no-hourly", "--no-daily", "--no-monthly", "--no-journal"});
+    ASSERT_EQ(byPath.Status, 0) << byPath.Err;
+    EXPECT_TRUE(std::filesystem::exists(fresh / "by-path.arch"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, CliDevice, ::testing::Values(&EditionV3, &EditionV2),

@@ -9,6 +9,7 @@
 #include "ui/views/TSetupParamsFrame.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -96,6 +97,37 @@ TEST_P(MainWindowTest, ADamagedSettingsFileIsToldOfOnceTheWindowShows) {
     EXPECT_EQ(box.Seen.toStdString(), "KeptAsideBox");
     EXPECT_NE(box.Text.toStdString().find(store->File().filename().string()), std::string::npos)
         << box.Text.toStdString();
+}
+
+TEST_P(MainWindowTest, SettingsThatCannotBeStoredAreToldOfAndUsedForTheRun) {
+    StartSimulator();
+    // A file stands where the settings folder should be.
+    { std::ofstream(folder / "blocker") << "x"; }
+    window = std::make_unique<TMainForm>(
+        edition(), TMainForm::Options{persistence::SettingsStore(folder / "blocker" / "s.reg"), {}});
+    window->show();
+    const QString port = QString::fromStdString(simulator->Endpoint());
+    // The connection dialog: the simulator's port typed, OK; then the warning.
+    ModalAnswer warning(Press(QMessageBox::Ok), QStringLiteral("SettingsNotStoredBox"));
+    ModalAnswer dialog(
+        [&](QWidget& w) {
+            w.findChild<QComboBox*>(QStringLiteral("ComPortCombo"))->setEditText(port);
+            w.findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
+        },
+        QStringLiteral("ChanelSetup"));
+    action("ChanelTypeAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.Answered() && warning.Answered(); }, 10000));
+    EXPECT_EQ(warning.Seen.toStdString(), "SettingsNotStoredBox");
+
+    // The read-data options cannot be stored either; the read still uses
+    // the port chosen above.
+    ModalAnswer readWarning(Press(QMessageBox::Ok), QStringLiteral("SettingsNotStoredBox"));
+    ModalAnswer options(Click("BitBtn1"), QStringLiteral("ReadParamsSetupDialog"));
+    action("ReadAllDataAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return options.Answered() && readWarning.Answered(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return taskEnded(); }, 60000));
+    EXPECT_EQ(window->GetCurrentTask()->GetState(), tsDone) << statusText().toStdString();
+    EXPECT_FALSE(window->GetViewData().HourArchive.empty());
 }
 
 TEST_P(MainWindowTest, CalibrationTabOnlyWhenSwitchedOn) {

@@ -43,11 +43,13 @@ inline bool WaitFor(const std::function<bool()>& done, int limitMs = 30000) {
 // it shows; what it was is kept for the test to look at.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<void(QWidget&)> answer) : Answer(std::move(answer)) {
+    // With a name, only the modal window of that object name is answered.
+    explicit ModalAnswer(std::function<void(QWidget&)> answer, QString name = {})
+        : Answer(std::move(answer)) {
         Poll.setInterval(20);
-        QObject::connect(&Poll, &QTimer::timeout, [this] {
+        QObject::connect(&Poll, &QTimer::timeout, [this, name] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
+            if (!modal || (!name.isEmpty() && modal->objectName() != name))
                 return;
             Poll.stop();
             Seen = modal->objectName();

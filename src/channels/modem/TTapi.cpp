@@ -3,8 +3,11 @@
 #include "channels/modem/DialString.h"
 #include "channels/modem/AtTerminal.h"
 #include "channels/modem/TtapiTexts.h"
+#include "channels/serial/comprt/PortNames.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <exception>
 
 TTapi::TTapi(platform::UiQueue& ui, std::vector<channels::ModemLineConfig> lines)
@@ -48,6 +51,28 @@ int TTapi::FindDevice(const std::string& name) const {
         }
     }
     return -1;
+}
+
+int TTapi::FindOrAddDevice(const std::string& nameOrDevice) {
+    if (const int index = FindDevice(nameOrDevice); index >= 0 || nameOrDevice.empty())
+        return index;
+    const std::string device = comprt::DevicePath(nameOrDevice);
+    std::error_code ec;
+    if (!std::filesystem::exists(device, ec))
+        return -1;
+    for (int i = 0; i < GetDeviceCount(); ++i) {
+        if (comprt::DevicePath(Lines[i].Device) == device) {
+            return i;
+        }
+    }
+    if (Lines.size() >= channels::MaxModemLines)
+        return -1;
+    channels::ModemLineConfig line;
+    line.Name = nameOrDevice;
+    line.Device = device;
+    Lines.push_back(line);
+    Devices.push_back({line.Name, static_cast<std::uint8_t>(Lines.size() - 1)});
+    return static_cast<int>(Lines.size()) - 1;
 }
 
 int TTapi::GetDeviceId(int index) const {

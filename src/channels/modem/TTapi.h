@@ -45,6 +45,12 @@ public:
     std::string GetDeviceName(int index) const;
     // The first line with exactly this name; -1 when none.
     int FindDevice(const std::string& name) const;
+    // The line a user means by `nameOrDevice`: the line of that name, or,
+    // when no line has it and it names a device that exists (a path, or a
+    // port name as for a serial port: "ttyACM0", "COM3"), the line on that
+    // device, made with the default init string when there is none yet.
+    // -1 when it is neither.
+    int FindOrAddDevice(const std::string& nameOrDevice);
     // -1 beyond the list.
     int GetDeviceId(int index) const;
     // The line of a list index; null beyond the list.

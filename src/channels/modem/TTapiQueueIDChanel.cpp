@@ -56,7 +56,7 @@ int TTapiQueueIDChanel::Dial(const std::string& modemName, const std::string& ph
         Connection = std::make_unique<TTapiConnection>(Vault.Get());
         Connection->OnConsole = [this](const std::string& text) { Console(text); };
         Connection->OnState = [this](int state) { OnTapiState(state); };
-        if (!Connection->OpenLine(Vault.Get()->FindDevice(modemName))) {
+        if (!Connection->OpenLine(Vault.Get()->FindOrAddDevice(modemName))) {
             failure = channels::text::LineOpenFailed;
         } else if (!Connection->MakeCall(phoneNumber)) {
             failure = Connection->LastError();

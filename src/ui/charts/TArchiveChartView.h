@@ -5,22 +5,26 @@
 
 #include <QWidget>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 class QChart;
 class QChartView;
 class QDateTimeAxis;
-class QListWidget;
 class QLabel;
+class QLineSeries;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTimer;
 class QValueAxis;
 
 // The chart beside an archive table: the columns ticked in the list on the
 // left drawn over the records' dates. Zoom with the wheel or by dragging a
-// box, pan with the right button or the arrow keys; hovering shows the
-// values of the nearest record. The chart is filled from the same rows as
-// the table and redrawn, reduced to the plot's width, whenever the range
-// shown changes.
+// box, step back with the right button, pan with the arrow keys; hovering
+// shows the texts of the nearest record exactly as the table has them.
+// What is drawn is reduced to the plot's width and redrawn whenever the
+// range shown changes; the hover reads the record itself, never the drawing.
 class TArchiveChartView : public QWidget {
     Q_OBJECT
 
@@ -28,6 +32,72 @@ public:
     TArchiveChartView(const Edition& edition, int kind, QWidget* parent = nullptr);
     ~TArchiveChartView() override;
 
-    // Takes the rows the table shows (a copy) and redraws.
+    // Takes the rows the table shows (a copy) and redraws the whole range.
     void ShowRows(const views::ArchiveRows& rows);
+
+    // Ticks exactly the given view columns (the others are unticked).
+    void SetCheckedColumns(const std::vector<int>& columns);
+    std::vector<int> CheckedColumns() const;
+
+    // The hover line for the record nearest to `msecs` (the date axis's
+    // value): the record's date and the ticked columns' texts.
+    QString HoverText(qint64 msecs);
+
+    // Writes the chart as PNG or SVG, chosen by the file's suffix; false
+    // with `error` set when the file cannot be written.
+    bool SaveChart(const QString& path, QString& error);
+
+    const views::ArchiveSeries& Series() const { return series_; }
+    QChart* Chart() const { return chart_; }
+    QChartView* ChartView() const { return chartView_; }
+    // Points drawn for each ticked column on the last redraw.
+    std::vector<std::size_t> DrawnPointCounts() const;
+
+    // Shows the whole date range again.
+    void ResetZoom();
+    // Redraws now what a change of range schedules.
+    void RedrawNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Line {
+        int Index; // into columns_ and the series alike
+        QString Caption;
+        std::vector<QLineSeries*> Runs;
+        std::size_t Drawn = 0;
+    };
+
+    void BuildSeries();
+    void RebuildLines();
+    void ScheduleRedraw();
+    void Redraw();
+    void UpdateHover(const QPoint& viewportPos);
+    void SaveChartAs();
+    void ZoomAround(double factor, double centreMsecs);
+    QString DateFormat() const;
+    static QString HoverHint();
+
+    const Edition* edition_;
+    int kind_;
+    std::optional<views::ArchiveRows> rows_;
+    std::vector<views::ChartColumn> columns_;
+    views::ArchiveSeries series_;
+    std::vector<Line> lines_;
+    std::vector<std::string> texts_;
+    bool redrawing_ = false;
+    bool resetting_ = false;
+    // Whether the whole range shows, as after ResetZoom, not a zoomed part.
+    bool wholeRange_ = true;
+
+    QListWidget* columnList_;
+    QChart* chart_;
+    QChartView* chartView_;
+    QDateTimeAxis* axisX_;
+    QValueAxis* axisY_;
+    QLabel* hoverLabel_;
+    QPushButton* resetButton_;
+    QPushButton* saveButton_;
+    QTimer* redrawTimer_;
 };

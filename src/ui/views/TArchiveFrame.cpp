@@ -1,5 +1,6 @@
 #include "ui/views/TArchiveFrame.h"
 
+#include "ui/charts/TArchiveViewSwitch.h"
 #include "ui/views/ArchiveTableModel.h"
 #include "ui/views/ArchiveTableView.h"
 #include "views/ArchiveColumns.h"
@@ -27,7 +28,9 @@ TArchiveFrame::TArchiveFrame(const Edition& edition, QWidget* parent)
     view_->setModel(model_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    switch_ = new TArchiveViewSwitch(edition, view_, this);
+    switch_->setObjectName(QStringLiteral("ArchiveViewSwitch"));
+    layout->addWidget(switch_);
     connect(view_, &ui::ArchiveTableView::CopyRequested, this, &TArchiveFrame::CopySelection);
 }
 
@@ -41,22 +44,26 @@ int TArchiveFrame::GetArchiveKind() const {
 
 void TArchiveFrame::SetArchiveKind(int kind) {
     model_->SetKind(kind);
+    switch_->SetKind(kind);
     FitColumns();
 }
 
 void TArchiveFrame::ShowHourArchive(const RX58Archive& list) {
     model_->ShowHourArchive(list);
     FitColumns();
+    switch_->RowsChanged(model_->Rows());
 }
 
 void TArchiveFrame::ShowFullArchive(const RX58FullArchive& list, int kind) {
     model_->ShowFullArchive(list, kind);
     FitColumns();
+    switch_->RowsChanged(model_->Rows());
 }
 
 void TArchiveFrame::ShowJournal(const RX58Journal& list) {
     model_->ShowJournal(list);
     FitColumns();
+    switch_->RowsChanged(model_->Rows());
 }
 
 void TArchiveFrame::GetColumnWidths(std::vector<int>& widths) const {

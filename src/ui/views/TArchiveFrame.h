@@ -12,6 +12,7 @@ class ArchiveTableModel;
 class ArchiveTableView;
 } // namespace ui
 class QTableView;
+class TArchiveViewSwitch;
 
 // One frame class for the six archive tabs: hourly, daily and monthly
 // archives (kinds 0, 1, 2), the journal (3), the daily and monthly totals
@@ -45,10 +46,13 @@ public:
 
     QTableView* ListView() const;
     ui::ArchiveTableModel* Model() const { return model_; }
+    // The table / chart switch above the table.
+    TArchiveViewSwitch* ViewSwitch() const { return switch_; }
 
 private:
     void FitColumns();
 
     ui::ArchiveTableView* view_;
     ui::ArchiveTableModel* model_;
+    TArchiveViewSwitch* switch_;
 };
