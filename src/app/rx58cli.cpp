@@ -1,3 +1,4 @@
+#include "app/DemoSimulator.h"
 #include "cli/Cli.h"
 #include "cli/FdOutputBuffer.h"
 #include "cli/Interrupt.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
                   ::isatty(STDERR_FILENO) == 1,
                   [] { return cli::InterruptSignal::Pending(); },
                   argc > 0 ? argv[0] : cli::ProgramName,
-                  [&outBuffer] { return outBuffer.Error(); }};
+                  [&outBuffer] { return outBuffer.Error(); },
+                  app::StartDemoSimulator};
     return cli::RunCli(args, io);
 }

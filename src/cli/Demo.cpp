@@ -1,9 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/TextDump.h"
 #include "persistence/ArchiveFileName.h"
-#include "rx58sim/Simulator.h"
 
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <system_error>
 
 // The whole program without hardware: the simulated calculator on a
@@ -12,14 +13,6 @@
 
 namespace cli {
 namespace {
-
-// A few days of hours, a season of days, a year of months: a full read
-// takes some seconds, every list has rows.
-sim::FillPlan DemoArchives() {
-    sim::FillPlan plan;
-    plan.Rings = {{{240, 96}, {62, 40}, {24, 14}, {256, 60}}};
-    return plan;
-}
 
 // A fresh folder "<temp>/<prefix>XXXXXX"; empty on failure.
 std::filesystem::path MakeTempFolder(const char* prefix) {
@@ -72,22 +65,21 @@ int RunDemo(const CommandLine& line, CliIo& io) {
         return ExitFailed;
     }
 
-    sim::SimulatorConfig config;
-    config.Device.DeviceEdition = &edition;
-    config.Device.Archives = DemoArchives();
-    sim::Simulator simulator(config);
+    std::unique_ptr<DemoDevice> simulator;
     try {
-        simulator.Start();
+        if (!io.startDemoDevice)
+            throw std::runtime_error("в этой сборке его нет");
+        simulator = io.startDemoDevice(edition);
     } catch (const std::exception& e) {
         io.err << ProgramName << ": симулятор не запущен: " << e.what() << '\n';
         return ExitFailed;
     }
-    io.out << "Симулятор прибора (редакция " << edition.Name << ") на " << simulator.Endpoint()
+    io.out << "Симулятор прибора (редакция " << edition.Name << ") на " << simulator->Endpoint()
            << '\n'
            << std::flush;
 
     ConnectionOverride connection;
-    connection.Port = simulator.Endpoint();
+    connection.Port = simulator->Endpoint();
     DeviceReading reading;
     {
         DeviceSession session(
@@ -97,7 +89,7 @@ int RunDemo(const CommandLine& line, CliIo& io) {
             status != ExitDone)
             return status;
     }
-    simulator.Stop();
+    simulator.reset();
 
     const std::filesystem::path file =
         folder /

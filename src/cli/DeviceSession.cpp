@@ -1,9 +1,9 @@
 #include "cli/DeviceSession.h"
 
-#include "channels/modem/TTapi.h"
 #include "cli/EditionHint.h"
 #include "cli/StoreWarnings.h"
 #include "device/Rx58Valve.h"
+#include "tasks/ProgramTapi.h"
 #include "tasks/TaskTexts.h"
 #include "platform/Timer.h"
 
@@ -17,7 +17,7 @@ DeviceSession::DeviceSession(const Edition& edition, persistence::SettingsStore 
     TaskContext.store = store;
     TaskContext.adjustSetup = [connection](RX58ChanelSetup& setup) { connection.ApplyTo(setup); };
     // The modem lines come from the same store the connection settings do.
-    TapiVault().Make([this, store] { return MakeProgramTapi(EventLoop, store); });
+    TapiVault().Make([this, store] { return tasks::MakeProgramTapi(EventLoop, store); });
 }
 
 DeviceSession::~DeviceSession() {

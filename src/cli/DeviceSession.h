@@ -8,11 +8,23 @@
 #include "tasks/TaskRunner.h"
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 
 namespace cli {
+
+// A calculator for the demo to read, running until the object goes.
+class DemoDevice {
+public:
+    virtual ~DemoDevice() = default;
+    // The line a channel opens to reach it.
+    virtual std::string Endpoint() const = 0;
+};
+// Starts a simulated calculator of the edition; throws with the reason when
+// it cannot.
+using DemoDeviceStarter = std::function<std::unique_ptr<DemoDevice>(const Edition&)>;
 
 // Where the tool talks: its two streams, whether the error stream is a
 // terminal, and how it learns that the user asked it to stop.
@@ -27,6 +39,9 @@ struct CliIo {
     // errno of a failed write to `out` (0 while none failed); null when
     // `out` cannot tell, and a failure is then an input-output error.
     std::function<int()> outError = nullptr;
+    // What the demo reads; the program provides it (the tool's library does
+    // not carry the simulator). Null: the demo has no device to show.
+    DemoDeviceStarter startDemoDevice = nullptr;
 };
 
 enum class TaskEnd {

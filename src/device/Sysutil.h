@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editions/NumberFormat.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,17 +39,8 @@ bool DecodeTime(double value, TimeParts& time);
 DateParts DecodeDate(double value);
 TimeParts DecodeTime(double value);
 
-// Printf-style number formats used by the device's texts. Their output is
-// byte for byte that of the printf conversion named in the comment.
-enum class NumberFormat : std::uint8_t {
-    Fixed2,     // "%.2f"
-    Fixed3,     // "%.3f"
-    Fixed4,     // "%.4f"
-    Padded9_3,  // "%09.3f"
-    Padded13_3, // "%013.3f"
-    Padded13_5, // "%013.5f"
-    General,    // "%g"
-};
+// The cell formats are part of the editions' tables.
+using editions::NumberFormat;
 
 // The Append* functions add to `out`; they allocate only when `out` has to
 // grow, so a string reused for many cells stops allocating.

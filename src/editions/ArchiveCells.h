@@ -1,7 +1,7 @@
 #pragma once
 
-#include "device/Sysutil.h"
 #include "editions/ArchiveLayout.h"
+#include "editions/NumberFormat.h"
 
 #include <cstdint>
 #include <span>
@@ -11,8 +11,6 @@
 // it shows. The views, the command-line dump and the report all use these.
 
 namespace editions {
-
-using device::NumberFormat;
 
 enum class CellKind : std::uint8_t {
     Date,       // the record's date, formatted by the kind of archive

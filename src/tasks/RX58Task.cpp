@@ -154,6 +154,11 @@ int RX58Task::GetTimeout(int) const {
 }
 
 bool RX58Task::CheckReply(const std::uint8_t* data, std::uint16_t length, std::int32_t id) {
+    // The reply's address and function code are deliberately not compared
+    // with the request's: that is how this device's protocol is handled. A
+    // reply belongs to its request through the step id (one request is out
+    // on the line at a time); here only the CRC and the exception bit are
+    // checked, and each step checks the length and content it needs.
     if (length < 4 || id != Step)
         return false;
     if (!Crc16Matches(data, length)) {

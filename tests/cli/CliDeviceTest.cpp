@@ -2,6 +2,7 @@
 #include "RunTool.h"
 #include "support/TempFolder.h"
 #include "channels/modem/ModemLineList.h"
+#include "persistence/ProgramKeys.h"
 #include "cli/Cli.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
@@ -331,9 +332,9 @@ TEST_P(CliDevice, AReadThroughTheSimulatedModem) {
     // The user's modem line, as the telephony service finds it in the store.
     const persistence::SettingsStore store(folder / persistence::StoreFileName);
     ASSERT_TRUE(store.Update([&](persistence::RegistryDocument& document) {
-        const std::string key = std::string(channels::ModemsKey) + "\\Модем стенда";
-        document.Set(key, channels::ModemDeviceValue, persistence::TextValue(config.Link.LinkPath));
-        document.Set(key, channels::ModemGuardTimeValue,
+        const std::string key = std::string(persistence::ModemsKey) + "\\Модем стенда";
+        document.Set(key, persistence::ModemDeviceValue, persistence::TextValue(config.Link.LinkPath));
+        document.Set(key, persistence::ModemGuardTimeValue,
                      persistence::RegistryValue::MakeDword(modemtest::SimGuardTimeMs));
     }));
 

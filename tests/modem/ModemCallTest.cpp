@@ -2,8 +2,10 @@
 #include "support/SimulatedModem.h"
 #include "channels/modem/TTapi.h"
 #include "channels/modem/TtapiTexts.h"
+#include "persistence/ProgramKeys.h"
 #include "persistence/StoredValues.h"
 #include "platform/EventLoop.h"
+#include "tasks/ProgramTapi.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -303,12 +305,11 @@ TEST_F(ModemCall, TheServiceListsPortsAndTheUsersLinesFromTheStore) {
     std::filesystem::remove(file);
     persistence::SettingsStore store(file);
     ASSERT_TRUE(store.Update([&](persistence::RegistryDocument& document) {
-        const std::string key = std::string(channels::ModemsKey) + "\\Стенд";
-        document.Set(key, channels::ModemDeviceValue, persistence::TextValue(modem->Path()));
-        document.Set(key, channels::ModemInitValue, persistence::TextValue("ATX4"));
+        const std::string key = std::string(persistence::ModemsKey) + "\\Стенд";
+        document.Set(key, persistence::ModemDeviceValue, persistence::TextValue(modem->Path()));
+        document.Set(key, persistence::ModemInitValue, persistence::TextValue("ATX4"));
     }));
-    tapi = std::make_unique<TTapi>(
-        loop, std::vector<channels::SerialPortEntry>{{"COM1", "/dev/ttyS0"}}, store);
+    tapi = tasks::MakeProgramTapi(loop, store, {{"COM1", "/dev/ttyS0"}});
     ASSERT_EQ(tapi->GetDeviceCount(), 2);
     EXPECT_EQ(tapi->GetDeviceName(0), "COM1");
     EXPECT_EQ(tapi->GetDeviceName(1), "Стенд");

@@ -1,6 +1,7 @@
 #include "channels/modem/ModemLineList.h"
-
+#include "persistence/ProgramKeys.h"
 #include "persistence/StoredValues.h"
+#include "tasks/ProgramTapi.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 // concatenation of temporaries once the test framework's precompiled header
 // is in front of this file.
 std::string Key(const std::string& name) {
-    std::string key = ModemsKey;
+    std::string key = persistence::ModemsKey;
     key += '\\';
     key += name;
     return key;
@@ -25,12 +26,12 @@ struct ModemLineList : ::testing::Test {
 
     void AddLine(const std::string& name, const char* device, const char* init = nullptr) {
         if (device) {
-            document.Set(Key(name), ModemDeviceValue, persistence::TextValue(device));
+            document.Set(Key(name), persistence::ModemDeviceValue, persistence::TextValue(device));
         } else {
             document.CreateKey(Key(name));
         }
         if (init) {
-            document.Set(Key(name), ModemInitValue, persistence::TextValue(init));
+            document.Set(Key(name), persistence::ModemInitValue, persistence::TextValue(init));
         }
     }
 };
@@ -39,7 +40,7 @@ TEST_F(ModemLineList, PortsComeFirstThenTheUsersLinesInStoredOrder) {
     AddLine("Офис", "/dev/ttyACM0", "AT&F");
     AddLine("Склад", "/dev/ttyUSB3");
     const auto lines =
-        ModemLines({{"COM1", "/dev/ttyS0"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}}, document);
+        tasks::ProgramModemLines({{"COM1", "/dev/ttyS0"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}}, document);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], (ModemLineConfig{"COM1", "/dev/ttyS0", "", 1000ms}));
     EXPECT_EQ(lines[1].Name, "/dev/ttyUSB0");
@@ -49,7 +50,7 @@ TEST_F(ModemLineList, PortsComeFirstThenTheUsersLinesInStoredOrder) {
 
 TEST_F(ModemLineList, AUsersLineNamedAfterAPortGivesThatPortItsSettings) {
     AddLine("COM2", "/dev/ttyS1", "ATX3");
-    const auto lines = ModemLines({{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}, document);
+    const auto lines = tasks::ProgramModemLines({{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}, document);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], (ModemLineConfig{"COM2", "/dev/ttyS1", "ATX3", 1000ms}));
 }
@@ -57,9 +58,9 @@ TEST_F(ModemLineList, AUsersLineNamedAfterAPortGivesThatPortItsSettings) {
 TEST_F(ModemLineList, LinesWithoutADeviceOrOfTheWrongTypeAreLeftOut) {
     AddLine("Пустой", nullptr);
     AddLine("Без пути", "");
-    document.Set(Key("Число"), ModemDeviceValue, persistence::IntegerValue(5));
+    document.Set(Key("Число"), persistence::ModemDeviceValue, persistence::IntegerValue(5));
     AddLine("Годный", "/dev/ttyACM1");
-    const auto lines = ModemLines({}, document);
+    const auto lines = tasks::ProgramModemLines({}, document);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].Name, "Годный");
 }
@@ -71,9 +72,9 @@ TEST_F(ModemLineList, TheGuardTimeIsTakenWithinSaneBounds) {
     } cases[] = {{250, 250ms}, {0, 20ms}, {-5, 20ms}, {600000, 5000ms}};
     for (const auto& c : cases) {
         persistence::RegistryDocument doc;
-        doc.Set(Key("M"), ModemDeviceValue, persistence::TextValue("/dev/ttyACM0"));
-        doc.Set(Key("M"), ModemGuardTimeValue, persistence::IntegerValue(c.Stored));
-        const auto lines = ModemLines({}, doc);
+        doc.Set(Key("M"), persistence::ModemDeviceValue, persistence::TextValue("/dev/ttyACM0"));
+        doc.Set(Key("M"), persistence::ModemGuardTimeValue, persistence::IntegerValue(c.Stored));
+        const auto lines = tasks::ProgramModemLines({}, doc);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].GuardTime, c.Used) << c.Stored;
     }
@@ -84,7 +85,7 @@ TEST_F(ModemLineList, NoMoreThan255Lines) {
     for (int i = 0; i < 300; ++i) {
         ports.push_back({"port" + std::to_string(i), "/dev/ttyX" + std::to_string(i)});
     }
-    const auto lines = ModemLines(ports, document);
+    const auto lines = tasks::ProgramModemLines(ports, document);
     ASSERT_EQ(lines.size(), MaxModemLines);
     EXPECT_EQ(lines.back().Name, "port254");
 }

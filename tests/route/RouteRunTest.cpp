@@ -4,6 +4,7 @@
 #include "device/JournalRecord.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ArchiveFileReader.h"
+#include "persistence/ProgramKeys.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/StoredValues.h"
 #include "rx58sim/Simulator.h"
@@ -75,10 +76,10 @@ protected:
         // The modem line, as the telephony service finds it in the store.
         const persistence::SettingsStore store(folder / persistence::StoreFileName);
         ASSERT_TRUE(store.Update([&](persistence::RegistryDocument& document) {
-            const std::string key = std::string(channels::ModemsKey) + "\\" + ModemLine;
-            document.Set(key, channels::ModemDeviceValue,
+            const std::string key = std::string(persistence::ModemsKey) + "\\" + ModemLine;
+            document.Set(key, persistence::ModemDeviceValue,
                          persistence::TextValue((folder / "modem-line").string()));
-            document.Set(key, channels::ModemGuardTimeValue,
+            document.Set(key, persistence::ModemGuardTimeValue,
                          persistence::RegistryValue::MakeDword(GuardTimeMs));
         }));
 

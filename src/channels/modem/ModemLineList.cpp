@@ -1,7 +1,6 @@
 #include "channels/modem/ModemLineList.h"
 
 #include "channels/serial/comprt/ComList.h"
-#include "persistence/StoredValues.h"
 
 #include <algorithm>
 
@@ -32,7 +31,7 @@ std::vector<SerialPortEntry> SerialModemPorts(const comprt::PortRoots& roots) {
 }
 
 std::vector<ModemLineConfig> ModemLines(const std::vector<SerialPortEntry>& ports,
-                                        const persistence::RegistryDocument& document) {
+                                        const std::vector<ModemLineConfig>& userLines) {
     std::vector<ModemLineConfig> lines;
     for (const SerialPortEntry& port : ports) {
         if (!port.Name.empty() && !port.Device.empty() && !Named(lines, port.Name)) {
@@ -42,24 +41,9 @@ std::vector<ModemLineConfig> ModemLines(const std::vector<SerialPortEntry>& port
             lines.push_back(line);
         }
     }
-    std::vector<std::string> userNames;
-    for (const std::string& name : document.SubkeyNames(ModemsKey)) {
-        const std::string key = std::string(ModemsKey) + "\\" + name;
-        const auto device = persistence::LoadText(document, key, ModemDeviceValue);
-        if (name.empty() || !device || device->empty() ||
-            std::find(userNames.begin(), userNames.end(), name) != userNames.end()) {
-            continue;
-        }
-        userNames.push_back(name);
-        ModemLineConfig line;
-        line.Name = name;
-        line.Device = *device;
-        line.Init = persistence::LoadText(document, key, ModemInitValue).value_or("");
-        if (const auto guard = persistence::LoadInteger(document, key, ModemGuardTimeValue)) {
-            line.GuardTime =
-                std::clamp(std::chrono::milliseconds(*guard), ShortestGuard, LongestGuard);
-        }
-        if (ModemLineConfig* port = Named(lines, name)) {
+    for (ModemLineConfig line : userLines) {
+        line.GuardTime = std::clamp(line.GuardTime, ShortestGuard, LongestGuard);
+        if (ModemLineConfig* port = Named(lines, line.Name)) {
             *port = line;
         } else {
             lines.push_back(line);

@@ -21,10 +21,6 @@ TTapi::TTapi(platform::UiQueue& ui, std::vector<channels::ModemLineConfig> lines
     }
 }
 
-TTapi::TTapi(platform::UiQueue& ui, const std::vector<channels::SerialPortEntry>& ports,
-             const persistence::SettingsStore& store)
-    : TTapi(ui, channels::ModemLines(ports, store.Read())) {}
-
 TTapi::~TTapi() {
     Finished.Close();
     for (TTapiConnection* connection : std::set<TTapiConnection*>(Connections)) {
@@ -247,9 +243,4 @@ bool TTapiVault::Make(const std::function<std::unique_ptr<TTapi>()>& make) {
 TTapiVault& TapiVault() {
     static TTapiVault vault;
     return vault;
-}
-
-std::unique_ptr<TTapi> MakeProgramTapi(platform::UiQueue& ui,
-                                       const persistence::SettingsStore& store) {
-    return std::make_unique<TTapi>(ui, channels::SerialModemPorts(), store);
 }

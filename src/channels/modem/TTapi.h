@@ -3,7 +3,6 @@
 #include "channels/modem/CallSession.h"
 #include "channels/modem/DataLease.h"
 #include "channels/modem/ModemLineList.h"
-#include "persistence/SettingsStore.h"
 #include "platform/Callback.h"
 #include "platform/Mailbox.h"
 #include "platform/UiQueue.h"
@@ -31,9 +30,6 @@ class TTapi {
 public:
     // The lines of the given list.
     TTapi(platform::UiQueue& ui, std::vector<channels::ModemLineConfig> lines);
-    // The serial ports given and the lines the store adds under "Modems".
-    TTapi(platform::UiQueue& ui, const std::vector<channels::SerialPortEntry>& ports,
-          const persistence::SettingsStore& store);
     // Detaches the connections still made on it (their owners delete them),
     // cuts every hang-up short and waits for the calls' threads.
     ~TTapi();
@@ -156,9 +152,3 @@ private:
 };
 
 TTapiVault& TapiVault();
-
-// The program's telephony service: the serial ports present and the lines
-// of the user's store.
-std::unique_ptr<TTapi> MakeProgramTapi(
-    platform::UiQueue& ui,
-    const persistence::SettingsStore& store = persistence::SettingsStore::ForCurrentUser());

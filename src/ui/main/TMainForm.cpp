@@ -7,6 +7,7 @@
 #include "persistence/ProgramSettings.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
+#include "tasks/ProgramTapi.h"
 #include "tasks/RX58ServiceTask.h"
 #include "ui/dialogs/SettingsStoreWarning.h"
 #include "ui/dialogs/TChanelSetup.h"
@@ -66,7 +67,7 @@ TMainForm::TMainForm(const Edition& edition, Options options, QWidget* parent)
     // dialog and places the calls of the modem channel.
     if (TapiVault().IsEmpty())
         MadeTapi = TapiVault().Make(
-            [this] { return MakeProgramTapi(*Queue, Settings.Store); });
+            [this] { return tasks::MakeProgramTapi(*Queue, Settings.Store); });
     FormCreate();
     // A damaged settings file found while the window was made is told of
     // once the window shows.
