@@ -82,7 +82,7 @@ int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
     case TaskEnd::Enough:
         return ExitDone;
     case TaskEnd::Failed: {
-        io.err << ProgramName << ": " << task.GetStatusText() << '\n';
+        io.err << ProgramName << ": " << task.GetFailureText() << '\n';
         if (task.GetStatusText() == tasks::texts::UnknownVersion)
             if (const std::string hint = OtherEditionHint(
                     task.GetEdition(), task.GetDeviceIdent()[RX58Valve::IdentVersionIndex],

@@ -1,5 +1,7 @@
 #include "tasks/RX58Task.h"
 
+#include "channels/core/ChanelTexts.h"
+
 #include "protocol/Crc16.h"
 #include "protocol/Modbus.h"
 #include "tasks/TaskTexts.h"
@@ -205,6 +207,7 @@ void RX58Task::OnChanelState(ChanelState state) {
 
 bool RX58Task::CreateChanel() {
     StartFailure.clear();
+    ChanelMessage.clear();
     Setup = RX58ChanelSetup{};
     if (!Setup.Load(Context.store))
         return false;
@@ -245,7 +248,32 @@ void RX58Task::DestroyChanel() {
     Chanel.reset();
 }
 
+void RX58Task::OnChanelConsole(const std::string& text) {
+    if (!text.empty())
+        ChanelMessage = text;
+}
+
+std::string RX58Task::GetFailureText() const {
+    // Only failures of the line itself; a device that answered wrongly is
+    // told by the task's text alone.
+    const bool lineFailure = StatusText == texts::NotConnected || StatusText == texts::NoReply ||
+                             StatusText == texts::ConnectionLost;
+    if (State != tsFailed || !lineFailure)
+        return StatusText;
+    const std::string port = Setup.CurrentChanel == 1 ? Setup.ModemName : Setup.ComPortName;
+    std::string detail = ChanelMessage;
+    // The port's own message names the device already: its leading
+    // "COM-порт не открыт" would only repeat the task's text.
+    const std::string notOpen = std::string(channels::text::PortNotOpen) + ": ";
+    if (detail.starts_with(notOpen))
+        detail.erase(0, notOpen.size());
+    else if (!port.empty())
+        detail = detail.empty() || detail == StatusText ? port : port + ": " + detail;
+    return detail.empty() ? StatusText : StatusText + " — " + detail;
+}
+
 void RX58Task::AttachHandlers(TQueueIDChanel& chanel) {
+    chanel.ConsoleFunction = {this, &RX58Task::OnChanelConsole};
     chanel.OnChanelStateEvent = {this, &RX58Task::OnChanelState};
     chanel.OnRecvPacketEvent = {this, &RX58Task::OnRecvPacket};
     chanel.OnLostPacketEvent = {this, &RX58Task::OnLostPacket};
@@ -254,6 +282,7 @@ void RX58Task::AttachHandlers(TQueueIDChanel& chanel) {
 void RX58Task::DetachHandlers() {
     if (!Chanel)
         return;
+    Chanel->ConsoleFunction = nullptr;
     Chanel->OnChanelStateEvent = nullptr;
     Chanel->OnRecvPacketEvent = nullptr;
     Chanel->OnLostPacketEvent = nullptr;

@@ -42,6 +42,11 @@ public:
     virtual void Tick();
     virtual int GetProgress();
     virtual std::string GetStatusText() const { return StatusText; }
+    // What a user is told when the task failed: the status text first and
+    // unchanged, then " — ", the port (or modem line) and the reason the
+    // channel gave ("Соединение не установлено — /dev/ttyUSB0: нет прав
+    // доступа; …"); the status text alone otherwise.
+    std::string GetFailureText() const;
     virtual std::uint32_t GetState() const { return State; }
     virtual int GetKind() const { return tkNone; }
 
@@ -105,11 +110,14 @@ private:
     void TickRunning();
     void TickStopped();
     void AttachHandlers(TQueueIDChanel& chanel);
+    void OnChanelConsole(const std::string& text);
     void DetachHandlers();
 
     // Why the last channel could not start connecting (a dial that could
     // not begin); empty when it began.
     std::string StartFailure;
+    // The channel's last diagnostic text (an OS reason, a dial failure).
+    std::string ChanelMessage;
     // A stopped task asks its channel to close once, and again only when
     // that request has been performed and the channel is still not
     // disconnected, so closes never pile up in the channel's queue.

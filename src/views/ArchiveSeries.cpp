@@ -163,24 +163,33 @@ std::vector<DrawRun> DecimateForDrawing(const ArchiveSeries& series, std::size_t
             runs.pop_back();
     };
 
-    // One point on each side of the range is kept, so the line runs to the edges.
-    std::size_t afterKept = 0;
+    // Outside the range only the points next to it are kept, so the line
+    // runs to the edges whichever way the list is ordered (a device lists
+    // its newest record first); leaving out others breaks the line there.
+    const auto side = [&](std::size_t j) {
+        return dates[j] < fromDate ? -1 : dates[j] > toDate ? 1 : 0;
+    };
+    const auto nextTo = [&](std::size_t j, std::size_t k) {
+        return side(k) == 0 || side(k) != side(j);
+    };
+    bool skipped = false;
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const double x = dates[i];
-        if (x < fromDate && i + 1 < dates.size() && dates[i + 1] < fromDate)
+        if (side(i) != 0 && !((i > 0 && nextTo(i, i - 1)) || (i + 1 < dates.size() && nextTo(i, i + 1)))) {
+            skipped = true;
             continue;
-        if (x > toDate && afterKept++ != 0)
-            continue;
+        }
         const long long b =
             static_cast<long long>(std::floor((std::clamp(x, fromDate, toDate) - fromDate) * perPixel));
         const bool missing = std::isnan(values[i]);
         // At most one break per pixel: breaks narrower than a pixel that
         // crowd together would otherwise make one run per record.
-        if ((series.BreakBefore(i) || missing) && b != breakBucket) {
+        if ((series.BreakBefore(i) || missing || skipped) && b != breakBucket) {
             endRun();
             runs.emplace_back();
             breakBucket = b;
         }
+        skipped = false;
         if (missing)
             continue;
         if (runs.empty())

@@ -294,7 +294,11 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
     const std::vector<std::pair<Words, std::string>> cases = {
         {{"--edition", EditionWord(), "read", "--port", (folder / "no-such-tty").string(),
           "--config", folder.Path().string(), "-o", file.string()},
-         "Соединение не установлено"},
+         "Соединение не установлено — " + (folder / "no-such-tty").string() +
+             ": такого порта нет"},
+        {{"--edition", EditionWord(), "read", "--port", "/dev/null", "--config",
+          folder.Path().string(), "-o", file.string()},
+         "Соединение не установлено — /dev/null: это не последовательный порт"},
         {{"--edition", other, "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", file.string()},
          "Неизвестная версия прибора\n" + hint},

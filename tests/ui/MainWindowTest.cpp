@@ -216,6 +216,11 @@ TEST_P(MainWindowTest, FailedReadLeavesTheViewsAndShowsWhyInTheStatusBar) {
     ASSERT_TRUE(ReadAll());
     EXPECT_EQ(window->GetCurrentTask()->GetState(), tsFailed);
     EXPECT_FALSE(statusText().isEmpty());
+    // The tooltip names the port that failed after the task's own text.
+    const QString tip =
+        window->findChild<QLabel*>(QStringLiteral("StatusText"))->toolTip();
+    EXPECT_TRUE(tip.startsWith(statusText())) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("no-such-port"))) << tip.toStdString();
     EXPECT_EQ(window->GetViewData().HourArchive.size(), before.HourArchive.size());
     EXPECT_EQ(window->GetViewData().Journal.size(), before.Journal.size());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // no message box for task errors

@@ -206,3 +206,29 @@ TEST(ArchiveSeries, DecimationKeepsExtremesAndHoverFindsTheRecord) {
     EXPECT_EQ(day[0].size(), 24u + 2u); // with one record beyond each edge
     EXPECT_EQ(day[0][11].Y, 5000);
 }
+
+// A device lists its newest record first: zoomed in, the line still runs
+// to both edges from the records next to them, and from no others.
+TEST(ArchiveSeries, NewestFirstListsDrawToTheEdgesOfAZoom) {
+    const Edition& e = EditionV3;
+    RX58FullArchive full;
+    for (int i = 99; i >= 0; --i)
+        full.push_back(HourRecord(e, i % 24, 100.0 + i, 1));
+    for (int i = 0; i < 100; ++i) // days 5, 6, 7, 8, 9 of March
+        full[static_cast<std::size_t>(99 - i)][2] = static_cast<std::uint8_t>(5 + i / 24);
+    ArchiveRows rows(e, device::akHourly);
+    rows.ShowHourArchive(Hourly(e, full));
+    const int columns[] = {ColumnOf(e, device::akHourly, "Q1")};
+    ArchiveSeries series;
+    series.Build(rows, columns);
+    ASSERT_EQ(series.PointCount(), 100u);
+    const auto& dates = series.Dates();
+    ASSERT_GT(dates[0], dates[99]);
+
+    // Hours 40..60 of the 100 (points 59..39, newest first).
+    const auto runs = views::DecimateForDrawing(series, 0, dates[59], dates[39], 1000);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].size(), 21u + 2u);
+    EXPECT_DOUBLE_EQ(runs[0].front().X, dates[38]);
+    EXPECT_DOUBLE_EQ(runs[0].back().X, dates[60]);
+}

@@ -286,9 +286,10 @@ void TMainForm::ShowTaskProgress(RX58Task& task) {
     // archive counters are known); the bar shown never does.
     ShownProgress = std::max(ShownProgress, std::clamp(task.GetProgress(), 0, 100));
     ProgressBar->setValue(ShownProgress);
-    const QString text = QString::fromStdString(task.GetStatusText());
-    StatusText->setText(text);
-    StatusText->setToolTip(text);
+    StatusText->setText(QString::fromStdString(task.GetStatusText()));
+    // The panel keeps the task's own text; the tooltip adds the port and the
+    // system's reason when the line itself failed.
+    StatusText->setToolTip(QString::fromStdString(task.GetFailureText()));
 }
 
 void TMainForm::TaskChanged(RX58Task& task) {
