@@ -24,7 +24,6 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QWindow>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -67,7 +66,8 @@ struct ShownChart {
         Frame.resize(813, 586);
         Frame.ShowHourArchive(HourList());
         Frame.show();
-        for (int i = 0; i < 1000 && !(Frame.windowHandle() && Frame.windowHandle()->isExposed()); ++i)
+        for (int i = 0; i < 1000 && !(Frame.windowHandle() && Frame.windowHandle()->isExposed());
+             ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         Frame.ViewSwitch()->ShowChart();
         Chart = Frame.ViewSwitch()->Chart();
@@ -114,7 +114,8 @@ BENCHMARK(BM_ShowRowsToPaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 // `days` is the width of the range zoomed about (0: the whole range).
 void BM_ZoomStepToPaint(benchmark::State& state) {
     ShownChart shown;
-    QDateTimeAxis* axis = qobject_cast<QDateTimeAxis*>(shown.Chart->Chart()->axes(Qt::Horizontal).at(0));
+    QDateTimeAxis* axis =
+        qobject_cast<QDateTimeAxis*>(shown.Chart->Chart()->axes(Qt::Horizontal).at(0));
     if (state.range(0) > 0)
         axis->setRange(axis->max().addDays(-state.range(0)), axis->max());
     shown.Chart->RedrawNow();
@@ -123,10 +124,13 @@ void BM_ZoomStepToPaint(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         for (double factor : {0.8, 1.25}) {
-            const qint64 from = axis->min().toMSecsSinceEpoch(), to = axis->max().toMSecsSinceEpoch();
+            const qint64 from = axis->min().toMSecsSinceEpoch(),
+                         to = axis->max().toMSecsSinceEpoch();
             const qint64 middle = from + (to - from) / 2;
-            axis->setRange(QDateTime::fromMSecsSinceEpoch(middle - static_cast<qint64>((middle - from) * factor)),
-                           QDateTime::fromMSecsSinceEpoch(middle + static_cast<qint64>((to - middle) * factor)));
+            axis->setRange(QDateTime::fromMSecsSinceEpoch(
+                               middle - static_cast<qint64>((middle - from) * factor)),
+                           QDateTime::fromMSecsSinceEpoch(
+                               middle + static_cast<qint64>((to - middle) * factor)));
             WaitForPaint(shown.Watcher);
         }
         state.SetIterationTime(Seconds(start) / 2);

@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QWindow>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -101,8 +100,7 @@ void BM_ShowHourlyToFirstPaint(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     state.counters["records"] = static_cast<double>(list.size());
-    state.counters["rows_decoded"] =
-        static_cast<double>(shown.Frame.Model()->Rows().RowsDecoded());
+    state.counters["rows_decoded"] = static_cast<double>(shown.Frame.Model()->Rows().RowsDecoded());
     // The fastest wall time seen: the one least delayed by other processes.
     state.counters["fastest_ms"] = fastest * 1000;
 }
@@ -192,16 +190,18 @@ std::size_t BareTableHeap(int rows) {
 void ReportMemory() {
     const RX58Archive& full = HourList(EditionV3);
     const RX58Archive small(full.begin(), full.begin() + 1000);
-    std::printf("\nMemory the hourly view holds after showing and painting a list (heap in use):\n");
+    std::printf(
+        "\nMemory the hourly view holds after showing and painting a list (heap in use):\n");
     for (bool refuseSome : {false, true}) {
         const double few = static_cast<double>(ViewHeap(small, refuseSome));
         const double many = static_cast<double>(ViewHeap(full, refuseSome));
         const double perRecord = (many - few) / static_cast<double>(full.size() - small.size());
-        std::printf("  %s: %zu records %.2f MiB, %zu records %.2f MiB;\n"
-                    "    per record %.2f bytes = %zu the record (the view's copy) + %.2f beyond it\n",
-                    refuseSome ? "every tenth record erased" : "every record shown",
-                    small.size(), few / 1048576.0, full.size(), many / 1048576.0, perRecord,
-                    sizeof(ArchiveStruct), perRecord - static_cast<double>(sizeof(ArchiveStruct)));
+        std::printf(
+            "  %s: %zu records %.2f MiB, %zu records %.2f MiB;\n"
+            "    per record %.2f bytes = %zu the record (the view's copy) + %.2f beyond it\n",
+            refuseSome ? "every tenth record erased" : "every record shown", small.size(),
+            few / 1048576.0, full.size(), many / 1048576.0, perRecord, sizeof(ArchiveStruct),
+            perRecord - static_cast<double>(sizeof(ArchiveStruct)));
     }
     const double bare = (static_cast<double>(BareTableHeap(static_cast<int>(full.size()))) -
                          static_cast<double>(BareTableHeap(static_cast<int>(small.size()))));

@@ -88,13 +88,12 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fa
         rx += e.ReplyBytes;
         // The floor as the line and the channel's pauses dictate it, with
         // on average half a tick before each request.
-        floor += LineTime(e.RequestBytes + e.ReplyBytes) + PerByteSent * e.RequestBytes +
-                 replyEnd + (fast ? Ms(0) : Tick / 2);
+        floor += LineTime(e.RequestBytes + e.ReplyBytes) + PerByteSent * e.RequestBytes + replyEnd +
+                 (fast ? Ms(0) : Tick / 2);
         // What this exchange must take here: the pty delivers the request
         // at once and the reply starts while the channel still pauses for
         // the bytes it sent; the read ends at the silence, then the pause.
-        const Ms must =
-            std::max(PerByteSent * e.RequestBytes, LineTime(e.ReplyBytes)) + replyEnd;
+        const Ms must = std::max(PerByteSent * e.RequestBytes, LineTime(e.ReplyBytes)) + replyEnd;
         const Ms took = e.Answered ? Ms(e.Replied - e.Sent) : Ms(0);
         const long ticks = static_cast<long>(std::ceil(must / Tick));
         tickFloor += Tick * ticks;
@@ -149,14 +148,16 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fa
     std::printf("  line limit                   %9.2f s   (every byte at %.0f bytes/s)\n", f.Line,
                 LineBytesPerSecond);
     if (fast)
-        std::printf("  pacing floor                 %9.2f s   (line + 1 ms/byte sent + %.0f ms gap\n"
-                    "                                              each, + %.0f ms to connect and close)\n",
-                    f.Floor, FrameGap.count(), fixed.count());
+        std::printf(
+            "  pacing floor                 %9.2f s   (line + 1 ms/byte sent + %.0f ms gap\n"
+            "                                              each, + %.0f ms to connect and close)\n",
+            f.Floor, FrameGap.count(), fixed.count());
     else
-        std::printf("  pacing floor                 %9.2f s   (line + 1 ms/byte sent + 20 ms silence\n"
-                    "                                              + 20 ms after + half a tick each,\n"
-                    "                                              + %.0f ms to connect and close)\n",
-                    f.Floor, fixed.count());
+        std::printf(
+            "  pacing floor                 %9.2f s   (line + 1 ms/byte sent + 20 ms silence\n"
+            "                                              + 20 ms after + half a tick each,\n"
+            "                                              + %.0f ms to connect and close)\n",
+            f.Floor, fixed.count());
     std::printf("  wall / line limit            %9.3f\n", f.Wall / f.Line);
     std::printf("  wall / pacing floor          %9.3f   (overhead above the floor %+.1f %%)\n",
                 f.Wall / f.Floor, 100 * (f.Wall / f.Floor - 1));

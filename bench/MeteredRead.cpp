@@ -5,7 +5,7 @@
 namespace bench {
 
 bool MeteredChanel::SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
-                              std::uint16_t replyRecordSize) {
+                               std::uint16_t replyRecordSize) {
     Exchange e;
     e.Sent = e.Replied = Clock::now();
     e.RequestBytes = length;

@@ -165,9 +165,10 @@ int main(int argc, char** argv) {
         std::ofstream("/proc/self/clear_refs") << "5";
         const long before = StatusKb("VmRSS:");
         const auto start = Clock::now();
-        const auto outcome = report::BuildReport(
-            EditionV3, data, views.Views(),
-            [&](spreadsheet::TWorkbook& b) { spreadsheet::WriteXlsxFile(b, ours); });
+        const auto outcome =
+            report::BuildReport(EditionV3, data, views.Views(), [&](spreadsheet::TWorkbook& b) {
+                spreadsheet::WriteXlsxFile(b, ours);
+            });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         std::printf("%.3f %ld %ld\n", seconds, before, StatusKb("VmHWM:"));
         return outcome.Complete ? 0 : 1;
@@ -197,8 +198,10 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f %14.1f %12.1f   (%s)\n", "rx58 report (libxlsxwriter)",
                 ourSeconds, report.CpuSeconds, report.MaxRssKb / 1024.0,
                 std::filesystem::file_size(ours, ec) / 1048576.0, report.Ok ? "ok" : "FAILED");
-    std::printf("%-34s %10s %10s %14.1f\n", "  of which before the report", "", "", before / 1024.0);
-    std::printf("%-34s %10s %10s %14.1f\n", "  added by the report", "", "", (peak - before) / 1024.0);
+    std::printf("%-34s %10s %10s %14.1f\n", "  of which before the report", "", "",
+                before / 1024.0);
+    std::printf("%-34s %10s %10s %14.1f\n", "  added by the report", "", "",
+                (peak - before) / 1024.0);
     std::printf("%-34s %10.2f %10.2f %14.1f %12.1f   (%s)\n", "openpyxl write-only (Python)",
                 theirSeconds - parseSeconds, python.CpuSeconds, python.MaxRssKb / 1024.0,
                 std::filesystem::file_size(theirs, ec) / 1048576.0, python.Ok ? "ok" : "FAILED");
@@ -206,6 +209,7 @@ int main(int argc, char** argv) {
     if (ourSeconds > 0 && report.CpuSeconds > 0)
         std::printf("openpyxl / rx58: %.1f times the wall time, %.1f times the CPU time (its CPU "
                     "time includes reading the dump)\n",
-                    (theirSeconds - parseSeconds) / ourSeconds, python.CpuSeconds / report.CpuSeconds);
+                    (theirSeconds - parseSeconds) / ourSeconds,
+                    python.CpuSeconds / report.CpuSeconds);
     return report.Ok && python.Ok ? 0 : 1;
 }

@@ -28,8 +28,11 @@ ManagerCommandLine ParseManagerCommandLine(const std::vector<std::string>& args)
 }
 
 std::string ManagerUsage(const std::string& program) {
-    return "Использование: " + program + " [ФАЙЛ.arch]\n"
-           "       " + program + " --demo\n"
+    return "Использование: " + program +
+           " [ФАЙЛ.arch]\n"
+           "       " +
+           program +
+           " --demo\n"
            "\n"
            "Программа обслуживания тепловычислителя YTK36.1.7: чтение прибора,\n"
            "мониторинг, запись настроечных параметров, файлы архива, отчёт.\n"

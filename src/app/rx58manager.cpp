@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <csignal>
 #include <iostream>
 #include <memory>

@@ -3,7 +3,6 @@
 #include "cli/Commands.h"
 #include "cli/ExportCommand.h"
 #include "cli/StoreWarnings.h"
-
 #include "persistence/ArchiveFileError.h"
 
 #include <cerrno>
@@ -20,8 +19,8 @@ int FinishOutput(int status, CliIo& io) {
     const int error = io.outError && io.outError() != 0 ? io.outError() : EIO;
     if (error == EPIPE)
         return ExitBrokenPipe;
-    io.err << ProgramName << ": не удалось вывести результат: "
-           << persistence::FileSystemErrorText(error) << '\n';
+    io.err << ProgramName
+           << ": не удалось вывести результат: " << persistence::FileSystemErrorText(error) << '\n';
     return status == ExitDone ? ExitFailed : status;
 }
 

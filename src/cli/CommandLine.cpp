@@ -95,6 +95,22 @@ std::string ApplyAddress(CommandLine& line, const std::string& value) {
     return {};
 }
 
+std::string ApplyTcp(CommandLine& line, const std::string& value) {
+    channels::TcpEndpoint endpoint;
+    if (std::string fault = channels::ParseTcpEndpoint(value, endpoint); !fault.empty())
+        return fault;
+    line.connection.Tcp = endpoint;
+    return {};
+}
+
+std::string ApplyTcpCommand(CommandLine& line, const std::string& value) {
+    long long port = 0;
+    if (!ParseInteger(value, 1, 65535, port))
+        return "неверный порт TCP " + Quoted(value) + ": допустимо целое число от 1 до 65535";
+    line.connection.TcpCommand = static_cast<int>(port);
+    return {};
+}
+
 std::string ApplyCount(CommandLine& line, const std::string& value) {
     long long count = 0;
     if (!ParseInteger(value, 1, std::numeric_limits<int>::max(), count))
@@ -151,7 +167,8 @@ const OptionSpec Options[] = {
          return NonEmpty("имя порта", v);
      }},
     {"--address", "A", DeviceCommands, "сетевой адрес прибора, 0..254", ApplyAddress},
-    {"--modem", "ИМЯ", DeviceCommands, "связь через модем: имя линии модема или его порт (/dev/ttyACM0, ttyUSB1 ...)",
+    {"--modem", "ИМЯ", DeviceCommands,
+     "связь через модем: имя линии модема или его порт (/dev/ttyACM0, ttyUSB1 ...)",
      [](CommandLine& l, const std::string& v) {
          l.connection.Modem = v;
          return NonEmpty("имя модема", v);
@@ -167,6 +184,11 @@ const OptionSpec Options[] = {
          l.connection.Fast = true;
          return std::string();
      }},
+    {"--tcp", "УЗЕЛ:ПОРТ", DeviceCommands,
+     "связь через сетевой адаптер: узел и порт TCP линии прибора", ApplyTcp},
+    {"--tcp-command", "ПОРТ", DeviceCommands,
+     "сетевой адаптер: порт TCP команд настройки линии (по умолчанию сохранённый, 966)",
+     ApplyTcpCommand},
     {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
      "папка хранилища настроек (RX58Manager.reg)", ApplyConfigDir},
     {"-o", "ПАПКА", Bit(Command::Route), "папка для файлов",
@@ -328,6 +350,8 @@ std::string CheckComplete(const CommandLine& line) {
     const ConnectionOverride& c = line.connection;
     if (c.Port && (c.Modem || c.Phone))
         return "--port и --modem/--phone нельзя задавать вместе";
+    if (c.Tcp && (c.Port || c.Modem || c.Phone))
+        return "--tcp нельзя задавать вместе с --port или --modem/--phone";
     switch (line.command) {
     case Command::None:
         return "не задана команда";
@@ -378,6 +402,13 @@ void ConnectionOverride::ApplyTo(RX58ChanelSetup& setup) const {
     }
     if (Modem || Phone)
         setup.CurrentChanel = 1;
+    if (Tcp) {
+        setup.CurrentChanel = 2;
+        setup.AdapterHost = Tcp->Host;
+        setup.AdapterDataPort = Tcp->Port;
+    }
+    if (TcpCommand)
+        setup.AdapterCommandPort = *TcpCommand;
     if (Modem)
         setup.ModemName = *Modem;
     if (Phone)
@@ -538,10 +569,11 @@ std::string HelpText(Command command) {
         text += "  --version             версия программы\n";
         text += std::string("\nКлючи связи (для команд, работающих с прибором) заменяют "
                             "сохранённые настройки\nсоединения только на этот запуск:\n");
-        for (const char* name : {"--port", "--address", "--modem", "--phone", "--fast", "--config"}) {
+        for (const char* name : {"--port", "--address", "--modem", "--phone", "--tcp",
+                                 "--tcp-command", "--fast", "--config"}) {
             const OptionSpec* o = FindOption(name);
-            text += std::string("  ") + o->Name + (o->ValueName ? std::string(" ") + o->ValueName : "") +
-                    " — " + o->Help + '\n';
+            text += std::string("  ") + o->Name +
+                    (o->ValueName ? std::string(" ") + o->ValueName : "") + " — " + o->Help + '\n';
         }
         text += std::string("\nСправка по команде: ") + ProgramName +
                 " КОМАНДА --help\n"

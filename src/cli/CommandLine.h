@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/network/TcpEndpoint.h"
 #include "editions/Edition.h"
 #include "editions/RegisterMap.h"
 #include "persistence/RX58ChanelSetup.h"
@@ -39,8 +40,10 @@ struct ConnectionOverride {
     std::optional<int> Address;
     std::optional<std::string> Modem;
     std::optional<std::string> Phone;
-    std::optional<int> Interval; // monitoring pause, seconds
-    bool Fast = false;           // fast exchange for this run
+    std::optional<channels::TcpEndpoint> Tcp; // the network serial adapter's data connection
+    std::optional<int> TcpCommand;            // and its command connection's TCP port
+    std::optional<int> Interval;              // monitoring pause, seconds
+    bool Fast = false;                        // fast exchange for this run
 
     void ApplyTo(RX58ChanelSetup& setup) const;
 };

@@ -3,9 +3,9 @@
 #include "cli/EditionHint.h"
 #include "cli/StoreWarnings.h"
 #include "device/Rx58Valve.h"
+#include "platform/Timer.h"
 #include "tasks/ProgramTapi.h"
 #include "tasks/TaskTexts.h"
-#include "platform/Timer.h"
 
 namespace cli {
 
@@ -84,9 +84,9 @@ int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
     case TaskEnd::Failed: {
         io.err << ProgramName << ": " << task.GetFailureText() << '\n';
         if (task.GetStatusText() == tasks::texts::UnknownVersion)
-            if (const std::string hint = OtherEditionHint(
-                    task.GetEdition(), task.GetDeviceIdent()[RX58Valve::IdentVersionIndex],
-                    "прибор");
+            if (const std::string hint =
+                    OtherEditionHint(task.GetEdition(),
+                                     task.GetDeviceIdent()[RX58Valve::IdentVersionIndex], "прибор");
                 !hint.empty())
                 io.err << hint << '\n';
         return ExitFailed;

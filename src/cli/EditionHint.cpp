@@ -9,8 +9,8 @@ std::string OtherEditionHint(const Edition& edition, int version, const char* wh
     if (!other || other == &edition)
         return {};
     // The window of each edition is its own program; version 3 is the main one.
-    const std::string window =
-        std::string("rx58manager") + (other->ProtocolVersion == 3 ? "" : "-v" + std::string(other->Name));
+    const std::string window = std::string("rx58manager") +
+                               (other->ProtocolVersion == 3 ? "" : "-v" + std::string(other->Name));
     return std::string(what) + " версии протокола " + other->Name + ": " + ProgramName +
            " --edition " + other->Name + " / " + window;
 }

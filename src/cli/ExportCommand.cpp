@@ -13,7 +13,8 @@ namespace cli {
 
 int RunExport(const CommandLine& line, CliIo& io) {
     const Edition& edition = *line.edition;
-    if (const std::string problem = persistence::WritableFileProblem(line.output); !problem.empty()) {
+    if (const std::string problem = persistence::WritableFileProblem(line.output);
+        !problem.empty()) {
         io.err << ProgramName << ": " << problem << '\n';
         return ExitFailed;
     }

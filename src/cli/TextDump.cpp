@@ -179,7 +179,8 @@ void WriteSummary(std::ostream& out, const Edition& edition, const Json& json) {
     out << "Текущие параметры:";
     for (const char* name : {"Q1", "M1", "V1", "t1", "t2", "P1"})
         if (current.contains(name))
-            out << ' ' << name << '=' << FieldText(edition, RecordKind::Current, name, current[name]);
+            out << ' ' << name << '='
+                << FieldText(edition, RecordKind::Current, name, current[name]);
     out << '\n';
     for (const ViewList& list : ViewLists)
         WriteList(out, edition, json, list, 1, 8);

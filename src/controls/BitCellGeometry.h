@@ -39,4 +39,4 @@ QRect ListTitleRect(int slot, int cellSize, int bitBorder, int clientWidth);
 // pass `screenBottom` (the last pixel row of the desktop's work area).
 QPoint DropDownPosition(const QRect& anchor, int height, int screenBottom);
 
-}  // namespace bitcells
+} // namespace bitcells

@@ -9,37 +9,31 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qdrawutil.h>
 
-#include <algorithm>
-
-TBitEditComboBox::TBitEditComboBox(QWidget* parent) : TCustomBitEdit(parent)
-{
+TBitEditComboBox::TBitEditComboBox(QWidget* parent) : TCustomBitEdit(parent) {
     connect(this, &TCustomBitEdit::OnKillFocus, this, &TBitEditComboBox::OnKillFocusList);
 }
 
-TBitEditComboBox::~TBitEditComboBox()
-{
+TBitEditComboBox::~TBitEditComboBox() {
     // The list must not report its focus loss to a combo box half destroyed.
     if (FList)
         disconnect(FList, &TCustomBitEdit::OnKillFocus, this, &TBitEditComboBox::OnKillFocusList);
     delete FDropDown;
 }
 
-void TBitEditComboBox::SetColumnCount(int count)
-{
+void TBitEditComboBox::SetColumnCount(int count) {
     if (Store(FColumnCount, count))
         updateGeometry();
 }
 
-void TBitEditComboBox::SetButtonWidth(int width)
-{
+void TBitEditComboBox::SetButtonWidth(int width) {
     if (Store(FButtonWidth, width))
         updateGeometry();
 }
 
-void TBitEditComboBox::SetBitFlags(int flags)
-{
+void TBitEditComboBox::SetBitFlags(int flags) {
     TCustomBitEdit::SetBitFlags(flags);
     if (DroppedDown()) {
         FUpdatingList = true;
@@ -48,25 +42,22 @@ void TBitEditComboBox::SetBitFlags(int flags)
     }
 }
 
-QRect TBitEditComboBox::GetBitRect(int i) const
-{
+QRect TBitEditComboBox::GetBitRect(int i) const {
     const int slot = bitcells::LayoutSlot(i, int(GetItems().size()), GetInverted());
     return bitcells::GridCellRect(slot, FColumnCount, CellSize(), GetBitBorder());
 }
 
-QRect TBitEditComboBox::GetButtonRect() const
-{
+QRect TBitEditComboBox::GetButtonRect() const {
     const QRect inside = rect().adjusted(2, 2, -2, -2);
-    return QRect(inside.x() + inside.width() - FButtonWidth, inside.y(), FButtonWidth, inside.height());
+    return QRect(inside.x() + inside.width() - FButtonWidth, inside.y(), FButtonWidth,
+                 inside.height());
 }
 
-bool TBitEditComboBox::DroppedDown() const
-{
+bool TBitEditComboBox::DroppedDown() const {
     return FDropDown && FDropDown->isVisible();
 }
 
-QSize TBitEditComboBox::sizeHint() const
-{
+QSize TBitEditComboBox::sizeHint() const {
     const int count = int(GetItems().size());
     const int columns = FColumnCount >= 1 ? std::min(FColumnCount, std::max(count, 1)) : count;
     const int rows = FColumnCount >= 1 ? (count + FColumnCount - 1) / FColumnCount : 1;
@@ -75,8 +66,7 @@ QSize TBitEditComboBox::sizeHint() const
             std::max(rows, 1) * size + 2 * bitcells::kFrameWidth};
 }
 
-void TBitEditComboBox::DoPaint(QPainter& painter, const QRect&)
-{
+void TBitEditComboBox::DoPaint(QPainter& painter, const QRect&) {
     if (Focused() && ValidItem(GetSelectedItem())) {
         const int border = GetBitBorder();
         QStyleOptionFocusRect option;
@@ -92,13 +82,13 @@ void TBitEditComboBox::DoPaint(QPainter& painter, const QRect&)
     qDrawWinButton(&painter, button, palette(), FButtonPressed, &face);
     QStyleOption arrow;
     arrow.initFrom(this);
-    arrow.rect = button.adjusted(3, 3, -3, -3).translated(FButtonPressed ? 1 : 0, FButtonPressed ? 1 : 0);
+    arrow.rect =
+        button.adjusted(3, 3, -3, -3).translated(FButtonPressed ? 1 : 0, FButtonPressed ? 1 : 0);
     arrow.palette.setColor(QPalette::ButtonText, palette().color(QPalette::ButtonText));
     style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &painter, this);
 }
 
-bool TBitEditComboBox::DoKeyDown(int key)
-{
+bool TBitEditComboBox::DoKeyDown(int key) {
     const int count = int(GetItems().size());
     const int selected = GetSelectedItem();
     const int n = FColumnCount;
@@ -114,8 +104,7 @@ bool TBitEditComboBox::DoKeyDown(int key)
     return TCustomBitEdit::DoKeyDown(key);
 }
 
-void TBitEditComboBox::mousePressEvent(QMouseEvent* event)
-{
+void TBitEditComboBox::mousePressEvent(QMouseEvent* event) {
     if (FIgnoreNextPress) {
         // This press is the one that took the focus from the open list and
         // closed it; it must not toggle a bit as well.
@@ -124,15 +113,15 @@ void TBitEditComboBox::mousePressEvent(QMouseEvent* event)
         return;
     }
     TCustomBitEdit::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && GetButtonRect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton &&
+        GetButtonRect().contains(event->position().toPoint())) {
         FTracking = true;
         FButtonPressed = true;
         update();
     }
 }
 
-void TBitEditComboBox::mouseMoveEvent(QMouseEvent* event)
-{
+void TBitEditComboBox::mouseMoveEvent(QMouseEvent* event) {
     if (!FTracking) {
         TCustomBitEdit::mouseMoveEvent(event);
         return;
@@ -144,8 +133,7 @@ void TBitEditComboBox::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void TBitEditComboBox::mouseReleaseEvent(QMouseEvent* event)
-{
+void TBitEditComboBox::mouseReleaseEvent(QMouseEvent* event) {
     if (!FTracking) {
         TCustomBitEdit::mouseReleaseEvent(event);
         return;
@@ -158,8 +146,7 @@ void TBitEditComboBox::mouseReleaseEvent(QMouseEvent* event)
         DoDropDown();
 }
 
-void TBitEditComboBox::CreateDropDown()
-{
+void TBitEditComboBox::CreateDropDown() {
     FDropDown = new QWidget(this, Qt::Popup);
     FDropDown->setObjectName(QStringLiteral("DropDownForm"));
     FList = new TBitEditListBox(FDropDown);
@@ -171,8 +158,7 @@ void TBitEditComboBox::CreateDropDown()
     connect(FList, &TCustomBitEdit::OnKillFocus, this, &TBitEditComboBox::OnKillFocusList);
 }
 
-void TBitEditComboBox::DoDropDown()
-{
+void TBitEditComboBox::DoDropDown() {
     if (!FDropDown)
         CreateDropDown();
     FList->setFont(font());
@@ -184,12 +170,15 @@ void TBitEditComboBox::DoDropDown()
     // name would lose its last letters.
     int width = this->width();
     for (const QString& item : items)
-        width = std::max(width, fontMetrics().horizontalAdvance(item) + cell + 8 + 2 * GetBitBorder());
+        width =
+            std::max(width, fontMetrics().horizontalAdvance(item) + cell + 8 + 2 * GetBitBorder());
 
     const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
     const QScreen* screen = this->screen();
-    const int screenBottom = screen ? screen->availableGeometry().bottom() : anchor.bottom() + height + 1;
-    FDropDown->setGeometry(QRect(bitcells::DropDownPosition(anchor, height, screenBottom), QSize(width, height)));
+    const int screenBottom =
+        screen ? screen->availableGeometry().bottom() : anchor.bottom() + height + 1;
+    FDropDown->setGeometry(
+        QRect(bitcells::DropDownPosition(anchor, height, screenBottom), QSize(width, height)));
 
     // Copying the value must not come back as a change of the combo box.
     FUpdatingList = true;
@@ -209,20 +198,17 @@ void TBitEditComboBox::DoDropDown()
     FList->setFocus(Qt::PopupFocusReason);
 }
 
-void TBitEditComboBox::HideChildList()
-{
+void TBitEditComboBox::HideChildList() {
     if (FDropDown)
         FDropDown->hide();
 }
 
-void TBitEditComboBox::OnChangeList(TCustomBitEdit*)
-{
+void TBitEditComboBox::OnChangeList(TCustomBitEdit*) {
     if (!FUpdatingList)
         SetBitFlags(FList->GetBitFlags());
 }
 
-void TBitEditComboBox::OnKillFocusList(TCustomBitEdit* sender)
-{
+void TBitEditComboBox::OnKillFocusList(TCustomBitEdit* sender) {
     if (sender == FList && FList) {
         // A press that closed the list reaches this control within the same
         // dispatch (where the platform passes it on at all); after that the

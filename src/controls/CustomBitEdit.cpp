@@ -15,90 +15,75 @@ constexpr int kValueBits = 32;
 
 // What an exclusive-or with `mask` makes of `color`: how a set bit's cell is
 // inverted.
-QColor XorColor(const QColor& color, const QColor& mask)
-{
+QColor XorColor(const QColor& color, const QColor& mask) {
     return QColor::fromRgb(color.rgb() ^ (mask.rgb() & 0x00FFFFFFu));
 }
 
-}  // namespace
+} // namespace
 
-TCustomBitEdit::TCustomBitEdit(QWidget* parent) : QWidget(parent), FItems(DefaultItems())
-{
+TCustomBitEdit::TCustomBitEdit(QWidget* parent) : QWidget(parent), FItems(DefaultItems()) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QStringList TCustomBitEdit::DefaultItems()
-{
+QStringList TCustomBitEdit::DefaultItems() {
     QStringList items;
     for (int i = 0; i < 8; ++i)
         items << QStringLiteral("Bit %1").arg(i);
     return items;
 }
 
-int TCustomBitEdit::GetBitFlags() const
-{
+int TCustomBitEdit::GetBitFlags() const {
     const auto count = FItems.size();
     if (count >= kValueBits)
         return int(FBitFlags);
     return int(FBitFlags & ((std::uint32_t{1} << count) - 1));
 }
 
-void TCustomBitEdit::SetItems(const QStringList& items)
-{
+void TCustomBitEdit::SetItems(const QStringList& items) {
     if (Store(FItems, items))
         updateGeometry();
 }
 
-void TCustomBitEdit::SetBitFlags(int flags)
-{
+void TCustomBitEdit::SetBitFlags(int flags) {
     if (Store(FBitFlags, std::uint32_t(flags)))
         DoChange();
 }
 
-void TCustomBitEdit::SetReadOnly(bool readOnly)
-{
+void TCustomBitEdit::SetReadOnly(bool readOnly) {
     Store(FReadOnly, readOnly);
 }
 
-void TCustomBitEdit::SetBitBorder(int border)
-{
+void TCustomBitEdit::SetBitBorder(int border) {
     if (Store(FBitBorder, border))
         updateGeometry();
 }
 
-void TCustomBitEdit::SetFirstBitSym(QChar symbol)
-{
+void TCustomBitEdit::SetFirstBitSym(QChar symbol) {
     Store(FFirstBitSym, symbol);
 }
 
-void TCustomBitEdit::SetSelectedItem(int item)
-{
+void TCustomBitEdit::SetSelectedItem(int item) {
     Store(FSelectedItem, item);
 }
 
-void TCustomBitEdit::SetBitSelectColor(const QColor& color)
-{
+void TCustomBitEdit::SetBitSelectColor(const QColor& color) {
     Store(FBitSelectColor, color);
 }
 
-void TCustomBitEdit::SetSingleBorder(bool single)
-{
+void TCustomBitEdit::SetSingleBorder(bool single) {
     Store(FSingleBorder, single);
 }
 
-void TCustomBitEdit::SetInverted(bool inverted)
-{
+void TCustomBitEdit::SetInverted(bool inverted) {
     Store(FInverted, inverted);
 }
 
-void TCustomBitEdit::SetColor(const QColor& color)
-{
+void TCustomBitEdit::SetColor(const QColor& color) {
     Store(FColor, color);
 }
 
-void TCustomBitEdit::ChangeBitFlag(int i)
-{
+void TCustomBitEdit::ChangeBitFlag(int i) {
     if (i < 0 || i >= kValueBits)
         return;
     FBitFlags ^= std::uint32_t{1} << i;
@@ -106,25 +91,21 @@ void TCustomBitEdit::ChangeBitFlag(int i)
     DoChange();
 }
 
-QRect TCustomBitEdit::GetBitRect(int) const
-{
+QRect TCustomBitEdit::GetBitRect(int) const {
     return {};
 }
 
-int TCustomBitEdit::CellSize() const
-{
+int TCustomBitEdit::CellSize() const {
     return bitcells::CellSize(fontMetrics(), FBitBorder);
 }
 
-QChar TCustomBitEdit::CellSymbol(int i) const
-{
+QChar TCustomBitEdit::CellSymbol(int i) const {
     return bitcells::CellSymbol(FFirstBitSym, i);
 }
 
 void TCustomBitEdit::DoPaint(QPainter&, const QRect&) {}
 
-bool TCustomBitEdit::DoKeyDown(int key)
-{
+bool TCustomBitEdit::DoKeyDown(int key) {
     const int last = int(FItems.size()) - 1;
     switch (key) {
     case Qt::Key_Space:
@@ -150,13 +131,11 @@ bool TCustomBitEdit::DoKeyDown(int key)
     }
 }
 
-void TCustomBitEdit::DoChange()
-{
+void TCustomBitEdit::DoChange() {
     emit OnChange(this);
 }
 
-int TCustomBitEdit::CellAt(const QPoint& point) const
-{
+int TCustomBitEdit::CellAt(const QPoint& point) const {
     for (int i = 0; i < int(FItems.size()); ++i) {
         if (GetBitRect(i).contains(point))
             return i;
@@ -164,8 +143,7 @@ int TCustomBitEdit::CellAt(const QPoint& point) const
     return -1;
 }
 
-void TCustomBitEdit::paintEvent(QPaintEvent*)
-{
+void TCustomBitEdit::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect client = rect();
     painter.fillRect(client, FColor);
@@ -176,8 +154,8 @@ void TCustomBitEdit::paintEvent(QPaintEvent*)
         inside = client.adjusted(1, 1, -1, -1);
     } else {
         qDrawWinPanel(&painter, client, palette(), true);
-        inside = client.adjusted(bitcells::kFrameWidth, bitcells::kFrameWidth, -bitcells::kFrameWidth,
-                                 -bitcells::kFrameWidth);
+        inside = client.adjusted(bitcells::kFrameWidth, bitcells::kFrameWidth,
+                                 -bitcells::kFrameWidth, -bitcells::kFrameWidth);
     }
     painter.setClipRect(inside);
     PaintCells(painter);
@@ -185,8 +163,7 @@ void TCustomBitEdit::paintEvent(QPaintEvent*)
     painter.setClipping(false);
 }
 
-void TCustomBitEdit::PaintCells(QPainter& painter)
-{
+void TCustomBitEdit::PaintCells(QPainter& painter) {
     const QColor text = palette().color(QPalette::Text);
     const QColor mask = XorColor(FBitSelectColor, Qt::white);
     for (int i = 0; i < int(FItems.size()); ++i) {
@@ -204,8 +181,7 @@ void TCustomBitEdit::PaintCells(QPainter& painter)
     painter.setBrush(Qt::NoBrush);
 }
 
-void TCustomBitEdit::mousePressEvent(QMouseEvent* event)
-{
+void TCustomBitEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -221,8 +197,7 @@ void TCustomBitEdit::mousePressEvent(QMouseEvent* event)
         ChangeBitFlag(item);
 }
 
-void TCustomBitEdit::keyPressEvent(QKeyEvent* event)
-{
+void TCustomBitEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     DoKeyDown(key);
     switch (key) {
@@ -238,24 +213,21 @@ void TCustomBitEdit::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void TCustomBitEdit::focusInEvent(QFocusEvent* event)
-{
+void TCustomBitEdit::focusInEvent(QFocusEvent* event) {
     emit OnSetFocus(this);
     FFocused = true;
     update();
     QWidget::focusInEvent(event);
 }
 
-void TCustomBitEdit::focusOutEvent(QFocusEvent* event)
-{
+void TCustomBitEdit::focusOutEvent(QFocusEvent* event) {
     emit OnKillFocus(this);
     update();
     FFocused = false;
     QWidget::focusOutEvent(event);
 }
 
-void TCustomBitEdit::changeEvent(QEvent* event)
-{
+void TCustomBitEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QWidget::changeEvent(event);

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
-
 #include <cstdint>
 
 class QPainter;
@@ -44,7 +43,7 @@ public:
     // Each setter does nothing when the value is unchanged, else stores it
     // and repaints.
     void SetItems(const QStringList& items);
-    virtual void SetBitFlags(int flags);  // also raises OnChange
+    virtual void SetBitFlags(int flags); // also raises OnChange
     void SetReadOnly(bool readOnly);
     void SetBitBorder(int border);
     void SetFirstBitSym(QChar symbol);
@@ -86,8 +85,8 @@ protected:
 
     // The setters' rule: an unchanged value does nothing; a new one is
     // stored and repainted. Answers whether it changed.
-    template <class T> bool Store(T& field, const T& value)
-    {
+    template <class T>
+    bool Store(T& field, const T& value) {
         if (field == value)
             return false;
         field = value;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editions/Rx58Records.h"
 #include "editions/Edition.h"
+#include "editions/Rx58Records.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editions/Rx58Records.h"
 #include "editions/RegisterMap.h"
+#include "editions/Rx58Records.h"
 
 #include <cstddef>
 #include <type_traits>

@@ -32,8 +32,8 @@ struct ArchiveSheetSpec {
 };
 
 constexpr ArchiveSheetSpec ArchiveSheets[] = {
-    {3, device::akHourly, true, false},       {4, device::akDaily, false, false},
-    {5, device::akDailyTotals, false, false}, {6, device::akMonthly, false, true},
+    {3, device::akHourly, true, false},        {4, device::akDaily, false, false},
+    {5, device::akDailyTotals, false, false},  {6, device::akMonthly, false, true},
     {7, device::akMonthlyTotals, false, true},
 };
 
@@ -75,9 +75,7 @@ public:
     }
 
 private:
-    std::size_t Count() const {
-        return spec_.Hourly ? data_->HourArchive.size() : List().size();
-    }
+    std::size_t Count() const { return spec_.Hourly ? data_->HourArchive.size() : List().size(); }
     const RX58FullArchive& List() const {
         return spec_.Monthly ? data_->MonthArchive : data_->DayArchive;
     }
@@ -97,7 +95,8 @@ private:
 
     // A register of hundredths or thousandths is the decimal it stands for
     // (6225 thousandths is 6.225, not 6.2250000000000005).
-    double FieldValue(const std::uint8_t* bytes, std::size_t length, editions::ArchiveField field) const {
+    double FieldValue(const std::uint8_t* bytes, std::size_t length,
+                      editions::ArchiveField field) const {
         const double value = device::GetArchiveField(edition_, bytes, length, field);
         switch (edition_.Archive->Fields[field].Enc) {
         case editions::ArchiveEncoding::S16_100:
@@ -225,7 +224,8 @@ void FillArchiveSheet(ReportRun& run, int sheet) {
 
     // The text format spans the plain table's columns on every archive
     // sheet, the totals sheets included.
-    const int formatColumns = static_cast<int>(device::ArchiveColumns(run.Ed, device::akHourly).size());
+    const int formatColumns =
+        static_cast<int>(device::ArchiveColumns(run.Ed, device::akHourly).size());
     WriteTable(x, std::make_shared<ArchiveRows>(run, spec), formatColumns);
 }
 

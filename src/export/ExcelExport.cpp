@@ -44,21 +44,22 @@ struct NumberMapping {
 };
 
 constexpr NumberMapping HorizontalNumbers[] = {
-    {1, haGeneral},      {2, haLeft},        {3, haCenter},     {4, haRight},
-    {5, haFill},         {6, haJustify},     {7, haCenterAcross}, {8, haDistributed},
-    {-4131, haLeft},     {-4108, haCenter},  {-4152, haRight},  {-4130, haJustify},
+    {1, haGeneral},         {2, haLeft},        {3, haCenter},
+    {4, haRight},           {5, haFill},        {6, haJustify},
+    {7, haCenterAcross},    {8, haDistributed}, {-4131, haLeft},
+    {-4108, haCenter},      {-4152, haRight},   {-4130, haJustify},
     {-4117, haDistributed},
 };
 
 constexpr NumberMapping VerticalNumbers[] = {
-    {1, vaTop},          {2, vaCenter},      {3, vaBottom},       {4, vaJustify},
-    {5, vaDistributed},  {-4160, vaTop},     {-4108, vaCenter},   {-4107, vaBottom},
-    {-4130, vaJustify},  {-4117, vaDistributed},
+    {1, vaTop},         {2, vaCenter},          {3, vaBottom},     {4, vaJustify},
+    {5, vaDistributed}, {-4160, vaTop},         {-4108, vaCenter}, {-4107, vaBottom},
+    {-4130, vaJustify}, {-4117, vaDistributed},
 };
 
 constexpr NumberMapping UnderlineNumbers[] = {
-    {-4142, ulNone}, {2, ulSingle}, {-4119, ulDouble}, {4, ulSingleAccounting},
-    {5, ulDoubleAccounting},
+    {-4142, ulNone},         {2, ulSingle},           {-4119, ulDouble},
+    {4, ulSingleAccounting}, {5, ulDoubleAccounting},
 };
 
 template <std::size_t N>

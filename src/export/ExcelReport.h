@@ -42,9 +42,9 @@ struct ReportViews {
 };
 
 struct ReportProgress {
-    int Sheet = 0;          // 1..8, the sheet being filled or written
-    std::size_t Done = 0;   // archive and journal records done, all sheets together
-    std::size_t Total = 0;  // records of all archive and journal sheets
+    int Sheet = 0;         // 1..8, the sheet being filled or written
+    std::size_t Done = 0;  // archive and journal records done, all sheets together
+    std::size_t Total = 0; // records of all archive and journal sheets
 };
 
 // Called at the start of every sheet and after every archive or journal
@@ -77,9 +77,8 @@ ReportOutcome BuildReport(const Edition& edition, const RX58Valve& data, const R
 // The sheets in order, with their names ("Журнал  " ends in two blanks).
 inline constexpr int SheetCount = 8;
 inline constexpr const char* SheetNames[SheetCount] = {
-    "Текущие параметры",       "Настроечные параметры", "Часовой архив",
-    "Суточный архив",          "Итоговый суточный архив", "Месячный архив",
-    "Итоговый месячный архив", "Журнал  ",
+    "Текущие параметры",       "Настроечные параметры", "Часовой архив",           "Суточный архив",
+    "Итоговый суточный архив", "Месячный архив",        "Итоговый месячный архив", "Журнал  ",
 };
 
 } // namespace report

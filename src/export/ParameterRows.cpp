@@ -145,25 +145,17 @@ constexpr ParameterRow SetupSensorTypes[] = {
 };
 
 constexpr ParameterRow SetupTemperatureLimits[] = {
-    {"t1_min (°C)", "tmin1", K::Number},
-    {"t2_min (°C)", "tmin2", K::Number},
-    {"t3_min (°C)", "tmin3", K::Number},
-    {"t4_min (°C)", "tmin4", K::Number},
-    {"t1_max (°C)", "tmax1", K::Number},
-    {"t2_max (°C)", "tmax2", K::Number},
-    {"t3_max (°C)", "tmax3", K::Number},
-    {"t4_max (°C)", "tmax4", K::Number},
+    {"t1_min (°C)", "tmin1", K::Number}, {"t2_min (°C)", "tmin2", K::Number},
+    {"t3_min (°C)", "tmin3", K::Number}, {"t4_min (°C)", "tmin4", K::Number},
+    {"t1_max (°C)", "tmax1", K::Number}, {"t2_max (°C)", "tmax2", K::Number},
+    {"t3_max (°C)", "tmax3", K::Number}, {"t4_max (°C)", "tmax4", K::Number},
 };
 
 constexpr ParameterRow SetupPressureSensors[] = {
-    {"Датчик P1", "PressureSensorType1", K::Text},
-    {"Датчик P2", "PressureSensorType2", K::Text},
-    {"Датчик P3", "PressureSensorType3", K::Text},
-    {"Датчик P4", "PressureSensorType4", K::Text},
-    {"Ток P1", "PressureSensorCurrent1", K::Text},
-    {"Ток P2", "PressureSensorCurrent2", K::Text},
-    {"Ток P3", "PressureSensorCurrent3", K::Text},
-    {"Ток P4", "PressureSensorCurrent4", K::Text},
+    {"Датчик P1", "PressureSensorType1", K::Text}, {"Датчик P2", "PressureSensorType2", K::Text},
+    {"Датчик P3", "PressureSensorType3", K::Text}, {"Датчик P4", "PressureSensorType4", K::Text},
+    {"Ток P1", "PressureSensorCurrent1", K::Text}, {"Ток P2", "PressureSensorCurrent2", K::Text},
+    {"Ток P3", "PressureSensorCurrent3", K::Text}, {"Ток P4", "PressureSensorCurrent4", K::Text},
 };
 
 constexpr ParameterRow SetupContractPressures[] = {
@@ -174,14 +166,10 @@ constexpr ParameterRow SetupContractPressures[] = {
 };
 
 constexpr ParameterRow SetupPressureLimits[] = {
-    {"P_min1 (кгс/см2)", "Pmin1", K::Number},
-    {"P_min2 (кгс/см2)", "Pmin2", K::Number},
-    {"P_min3 (кгс/см2)", "Pmin3", K::Number},
-    {"P_min4 (кгс/см2)", "Pmin4", K::Number},
-    {"P_max1 (кгс/см2)", "Pmax1", K::Number},
-    {"P_max2 (кгс/см2)", "Pmax2", K::Number},
-    {"P_max3 (кгс/см2)", "Pmax3", K::Number},
-    {"P_max4 (кгс/см2)", "Pmax4", K::Number},
+    {"P_min1 (кгс/см2)", "Pmin1", K::Number}, {"P_min2 (кгс/см2)", "Pmin2", K::Number},
+    {"P_min3 (кгс/см2)", "Pmin3", K::Number}, {"P_min4 (кгс/см2)", "Pmin4", K::Number},
+    {"P_max1 (кгс/см2)", "Pmax1", K::Number}, {"P_max2 (кгс/см2)", "Pmax2", K::Number},
+    {"P_max3 (кгс/см2)", "Pmax3", K::Number}, {"P_max4 (кгс/см2)", "Pmax4", K::Number},
 };
 
 constexpr ParameterRow SetupReactions[] = {
@@ -262,9 +250,9 @@ std::span<const ParameterRow> SetupParameterRows(const Edition& edition) {
         Joined({SetupIdentity, SetupLimitsV3, SetupFlows, SetupSensorTypes, SetupTemperatureLimits,
                 SetupPressureSensors, SetupContractPressures, SetupPressureLimits, SetupReactions,
                 SetupLimitReactions});
-    static const std::vector<ParameterRow> v2 =
-        Joined({SetupIdentity, SetupSensorTypes, SetupLimitsV2, SetupReactions, SetupKprev,
-                SetupPressureSensors, SetupContractPressures, SetupColdWaterPressureV2, SetupFlows});
+    static const std::vector<ParameterRow> v2 = Joined(
+        {SetupIdentity, SetupSensorTypes, SetupLimitsV2, SetupReactions, SetupKprev,
+         SetupPressureSensors, SetupContractPressures, SetupColdWaterPressureV2, SetupFlows});
     return IsVersion2(edition) ? v2 : v3;
 }
 

@@ -77,9 +77,9 @@ void FillSetupParamsSheet(ReportRun& run) {
     std::span<const ParameterRow> calibration;
     if (run.Views.Calibration)
         calibration = CalibrationParameterRows();
-    FillParameterSheet(run.X, run.Ed,
-                       {{SetupParameterRows(run.Ed), run.Views.Setup},
-                        {calibration, run.Views.Calibration}});
+    FillParameterSheet(
+        run.X, run.Ed,
+        {{SetupParameterRows(run.Ed), run.Views.Setup}, {calibration, run.Views.Calibration}});
 }
 
 } // namespace report::detail

@@ -57,7 +57,8 @@ DataSetViews::DataSetViews(const Edition& edition, const RX58Valve& data,
     views_.Calibration = calibration_.get();
     for (int kind : {device::akHourly, device::akDaily, device::akMonthly, device::akDailyTotals,
                      device::akMonthlyTotals})
-        views_.ColumnWidths[static_cast<std::size_t>(kind)] = ReportColumnWidths(edition, data, kind);
+        views_.ColumnWidths[static_cast<std::size_t>(kind)] =
+            ReportColumnWidths(edition, data, kind);
 }
 
 std::vector<int> ReportColumnWidths(const Edition& edition, const RX58Valve& data, int kind) {

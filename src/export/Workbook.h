@@ -48,7 +48,16 @@ struct TCellStyle {
     bool operator==(const TCellStyle&) const = default;
 };
 
-enum THorizontal { haGeneral, haLeft, haCenter, haRight, haFill, haJustify, haCenterAcross, haDistributed };
+enum THorizontal {
+    haGeneral,
+    haLeft,
+    haCenter,
+    haRight,
+    haFill,
+    haJustify,
+    haCenterAcross,
+    haDistributed
+};
 enum TVertical { vaTop, vaCenter, vaBottom, vaJustify, vaDistributed };
 enum TUnderline { ulNone, ulSingle, ulDouble, ulSingleAccounting, ulDoubleAccounting };
 
@@ -70,7 +79,8 @@ class TWorkbook;
 
 class TWorksheet {
 public:
-    TWorksheet(TWorkbook& workbook, std::string name) : workbook_(&workbook), name_(std::move(name)) {}
+    TWorksheet(TWorkbook& workbook, std::string name)
+        : workbook_(&workbook), name_(std::move(name)) {}
 
     const std::string& Name() const { return name_; }
     TWorkbook& Workbook() const { return *workbook_; }

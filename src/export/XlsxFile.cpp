@@ -4,8 +4,6 @@
 #include "persistence/ArchiveFileError.h"
 #include "persistence/WritableFile.h"
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 namespace spreadsheet {
 namespace {
@@ -29,16 +28,19 @@ std::runtime_error FileError(const std::string& what, const fs::path& path, int 
 
 // The libxlsxwriter numbers of the wrapper's attribute values.
 constexpr lxw_format_alignments HorizontalAlign[] = {
-    LXW_ALIGN_NONE,    LXW_ALIGN_LEFT,    LXW_ALIGN_CENTER,        LXW_ALIGN_RIGHT,
-    LXW_ALIGN_FILL,    LXW_ALIGN_JUSTIFY, LXW_ALIGN_CENTER_ACROSS, LXW_ALIGN_DISTRIBUTED,
+    LXW_ALIGN_NONE, LXW_ALIGN_LEFT,    LXW_ALIGN_CENTER,        LXW_ALIGN_RIGHT,
+    LXW_ALIGN_FILL, LXW_ALIGN_JUSTIFY, LXW_ALIGN_CENTER_ACROSS, LXW_ALIGN_DISTRIBUTED,
 };
 constexpr lxw_format_alignments VerticalAlign[] = {
-    LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER, LXW_ALIGN_VERTICAL_BOTTOM,
+    LXW_ALIGN_VERTICAL_TOP,     LXW_ALIGN_VERTICAL_CENTER,      LXW_ALIGN_VERTICAL_BOTTOM,
     LXW_ALIGN_VERTICAL_JUSTIFY, LXW_ALIGN_VERTICAL_DISTRIBUTED,
 };
 constexpr lxw_format_underlines Underlines[] = {
-    LXW_UNDERLINE_NONE, LXW_UNDERLINE_SINGLE, LXW_UNDERLINE_DOUBLE,
-    LXW_UNDERLINE_SINGLE_ACCOUNTING, LXW_UNDERLINE_DOUBLE_ACCOUNTING,
+    LXW_UNDERLINE_NONE,
+    LXW_UNDERLINE_SINGLE,
+    LXW_UNDERLINE_DOUBLE,
+    LXW_UNDERLINE_SINGLE_ACCOUNTING,
+    LXW_UNDERLINE_DOUBLE_ACCOUNTING,
 };
 
 void Check(lxw_error error, const char* what) {
@@ -63,7 +65,8 @@ public:
             throw std::runtime_error("no memory for a cell format");
         if (style.NumberFormat >= 0)
             format_set_num_format(
-                format, workbook_.NumberFormats()[static_cast<std::size_t>(style.NumberFormat)].c_str());
+                format,
+                workbook_.NumberFormats()[static_cast<std::size_t>(style.NumberFormat)].c_str());
         if (style.Horizontal > 0)
             format_set_align(format, HorizontalAlign[style.Horizontal]);
         if (style.Vertical >= 0)
@@ -131,7 +134,8 @@ public:
             }
             // Blocks ending above this row leave; blocks starting here enter.
             const auto ended = [row](const auto& area) { return area.LastRow() < row; };
-            std::erase_if(activeValues, [&](const ActiveValues& a) { return ended(a.Block->Area); });
+            std::erase_if(activeValues,
+                          [&](const ActiveValues& a) { return ended(a.Block->Area); });
             stylesChanged |= std::erase_if(activeStyles, [&](const TStyleRange* s) {
                                  return ended(s->Area);
                              }) > 0;
@@ -154,11 +158,13 @@ private:
         for (auto it = widths.begin(); it != widths.end();) {
             auto last = it;
             for (auto next = std::next(it);
-                 next != widths.end() && next->first == last->first + 1 && next->second == it->second;
+                 next != widths.end() && next->first == last->first + 1 &&
+                 next->second == it->second;
                  ++next)
                 last = next;
             Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(it->first - 1),
-                                       static_cast<lxw_col_t>(last->first - 1), it->second, nullptr),
+                                       static_cast<lxw_col_t>(last->first - 1), it->second,
+                                       nullptr),
                   "column width");
             it = std::next(last);
         }
@@ -171,10 +177,9 @@ private:
             entry.Row.resize(static_cast<std::size_t>(block.Area.Columns));
         }
         // Later writes win: keep the active blocks in the order written.
-        const auto at = std::upper_bound(active.begin(), active.end(), block.Sequence,
-                                         [](std::uint64_t s, const ActiveValues& a) {
-                                             return s < a.Block->Sequence;
-                                         });
+        const auto at = std::upper_bound(
+            active.begin(), active.end(), block.Sequence,
+            [](std::uint64_t s, const ActiveValues& a) { return s < a.Block->Sequence; });
         active.insert(at, std::move(entry));
     }
 
@@ -215,7 +220,9 @@ private:
         if (stylesChanged || first != formatFirst_ || width != rowFormats_.size()) {
             std::vector<const TStyleRange*> ordered(activeStyles);
             std::sort(ordered.begin(), ordered.end(),
-                      [](const TStyleRange* a, const TStyleRange* b) { return a->Sequence < b->Sequence; });
+                      [](const TStyleRange* a, const TStyleRange* b) {
+                          return a->Sequence < b->Sequence;
+                      });
             std::vector<TCellStyle> styles(width);
             for (const TStyleRange* s : ordered)
                 for (int c = s->Area.Column; c <= s->Area.LastColumn(); ++c)
@@ -263,7 +270,8 @@ private:
             error = worksheet_write_boolean(sheet_, r, c, value->AsBool(), format);
             break;
         case TVariant::Kind::Integer:
-            error = worksheet_write_number(sheet_, r, c, static_cast<double>(value->AsInteger()), format);
+            error = worksheet_write_number(sheet_, r, c, static_cast<double>(value->AsInteger()),
+                                           format);
             break;
         case TVariant::Kind::Double:
             if (std::isfinite(value->AsDouble()))
@@ -309,9 +317,9 @@ fs::path ResolveTarget(const fs::path& target) {
             resolved = target;
     }
     if (const int error = persistence::ReplaceableFileError(resolved))
-        throw std::runtime_error(std::string(persistence::ArchiveFaultText(
-                                     persistence::ArchiveFault::CreateFailed)) +
-                                 " «" + target.string() + "»: " + persistence::FileSystemErrorText(error));
+        throw std::runtime_error(
+            std::string(persistence::ArchiveFaultText(persistence::ArchiveFault::CreateFailed)) +
+            " «" + target.string() + "»: " + persistence::FileSystemErrorText(error));
     return resolved;
 }
 

@@ -18,6 +18,13 @@ const Field ChanelSetupFields[] = {
     TextField<RX58ChanelSetup>{"PhoneNumber", &RX58ChanelSetup::PhoneNumber, ""},
     IntegerField<RX58ChanelSetup>{"MonitoringInterval", &RX58ChanelSetup::MonitoringInterval, 6},
     IntegerField<RX58ChanelSetup>{"NetAddress", &RX58ChanelSetup::NetAddress, 0, 0, 254},
+    // The adapter's values come after all others: a store without them
+    // still loads, and a program that does not know them skips them.
+    TextField<RX58ChanelSetup>{"AdapterHost", &RX58ChanelSetup::AdapterHost, ""},
+    IntegerField<RX58ChanelSetup>{"AdapterDataPort", &RX58ChanelSetup::AdapterDataPort, 4001, 1,
+                                  65535},
+    IntegerField<RX58ChanelSetup>{"AdapterCommandPort", &RX58ChanelSetup::AdapterCommandPort, 966,
+                                  1, 65535},
     IntegerField<RX58ChanelSetup>{"FastExchange", &RX58ChanelSetup::FastExchange, 0, 0, 1},
 };
 

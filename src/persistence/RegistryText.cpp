@@ -261,8 +261,8 @@ void AppendValue(std::string& out, const std::string& name, const RegistryValue&
 RegistryParse ParseRegistryFile(std::string_view bytes) {
     if (bytes.starts_with(Utf16LeBom)) {
         bytes.remove_prefix(Utf16LeBom.size());
-        const auto text = Utf16LeToUtf8(std::span(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        const auto text = Utf16LeToUtf8(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         if (!text)
             return {{}, true};
         return ParseRegistryFile(*text);

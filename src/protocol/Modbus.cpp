@@ -31,8 +31,8 @@ bool ModbusReportSlaveId(std::uint8_t* frame, int& length, std::uint8_t address)
     return true;
 }
 
-bool ModbusReadRegisters(std::uint8_t* frame, int& length, std::uint8_t address,
-                         std::uint16_t reg, std::uint16_t count) {
+bool ModbusReadRegisters(std::uint8_t* frame, int& length, std::uint8_t address, std::uint16_t reg,
+                         std::uint16_t count) {
     if (!Reserve(length, 8))
         return false;
     frame[0] = address;

@@ -22,7 +22,9 @@ inline constexpr int ModbusMaxWriteRegisters = 123;
 
 // Register numbers follow the classic numbering: 3xxxx are input registers
 // (function 0x04), anything else holding registers (0x03 / 0x10).
-constexpr bool ModbusIsInputRegister(std::uint16_t reg) { return reg / 10000 == 3; }
+constexpr bool ModbusIsInputRegister(std::uint16_t reg) {
+    return reg / 10000 == 3;
+}
 constexpr std::uint16_t ModbusWireAddress(std::uint16_t reg) {
     return static_cast<std::uint16_t>(reg % 10000 - 1);
 }
@@ -31,8 +33,8 @@ constexpr std::uint16_t ModbusWireAddress(std::uint16_t reg) {
 // frame's length) and the device address. A buffer that is too small gets
 // nothing written, `length` tells how much is needed, and false comes back.
 bool ModbusReportSlaveId(std::uint8_t* frame, int& length, std::uint8_t address);
-bool ModbusReadRegisters(std::uint8_t* frame, int& length, std::uint8_t address,
-                         std::uint16_t reg, std::uint16_t count);
+bool ModbusReadRegisters(std::uint8_t* frame, int& length, std::uint8_t address, std::uint16_t reg,
+                         std::uint16_t count);
 // `data` is already in device byte order. More than 123 registers is refused.
 bool ModbusWriteRegisters(std::uint8_t* frame, int& length, std::uint8_t address,
                           const std::uint8_t* data, std::uint16_t reg, std::uint16_t count);

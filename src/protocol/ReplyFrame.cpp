@@ -16,8 +16,7 @@ constexpr std::size_t PageHeader = 7;
 } // namespace
 
 std::size_t ModbusReplyLength(const std::uint8_t* request, std::size_t requestLength,
-                              const std::uint8_t* reply, std::size_t got,
-                              std::size_t recordSize) {
+                              const std::uint8_t* reply, std::size_t got, std::size_t recordSize) {
     if (!request || !reply || requestLength < 2 || got < 2)
         return 0;
     // A reply from another device, or to another function, has no rule: the

@@ -15,8 +15,7 @@ inline constexpr std::size_t ModbusExceptionReplyLength = 5;
 // `recordSize` is the bytes per record of an archive-page reply (0x41);
 // 0 there means unknown.
 std::size_t ModbusReplyLength(const std::uint8_t* request, std::size_t requestLength,
-                              const std::uint8_t* reply, std::size_t got,
-                              std::size_t recordSize);
+                              const std::uint8_t* reply, std::size_t got, std::size_t recordSize);
 
 // True when the bytes so far are exactly a whole reply with a good CRC.
 bool ModbusReplyComplete(const std::uint8_t* request, std::size_t requestLength,

@@ -8,7 +8,7 @@
 
 namespace route {
 
-enum class SiteLink { Port, Modem };
+enum class SiteLink { Port, Modem, Adapter };
 
 // The archives a reading fetches, in the order the route file names them:
 // hourly, daily, monthly, journal.
@@ -28,6 +28,8 @@ struct RouteSite {
     std::string Port;  // any serial path or COMn
     std::string Modem; // the modem line's name
     std::string Phone;
+    std::string AdapterHost; // the network serial adapter's data connection
+    int AdapterDataPort = 0;
     int Address = 0; // 0..254
     ArchiveChoice Archives;
 };

@@ -1,5 +1,7 @@
 #include "route/RouteFile.h"
 
+#include "channels/network/TcpEndpoint.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,7 @@ struct SiteFields {
     std::optional<std::string> Port;
     std::optional<std::string> Modem;
     std::optional<std::string> Phone;
+    std::optional<channels::TcpEndpoint> Tcp;
     std::optional<int> Address;
     std::optional<ArchiveChoice> Archives;
 };
@@ -61,6 +64,14 @@ int AddressOf(const Json& value, const Place& place) {
         place.Refuse("неверный адрес " + std::to_string(address) +
                      ": допустимо целое число от 0 до 254");
     return static_cast<int>(address);
+}
+
+channels::TcpEndpoint TcpOf(const Json& value, const Place& place) {
+    channels::TcpEndpoint endpoint;
+    if (std::string fault = channels::ParseTcpEndpoint(Text(value, "tcp", place), endpoint);
+        !fault.empty())
+        place.Refuse(fault);
+    return endpoint;
 }
 
 ArchiveChoice ArchivesOf(const Json& value, const Place& place) {
@@ -102,7 +113,7 @@ SiteFields FieldsOf(const Json& object, const Place& place, bool defaults) {
         else if (key == "name")
             place.Refuse("имя участка не может стоять в defaults");
         else if (key == "tcp")
-            place.Refuse("связь через сетевой адаптер (\"tcp\") пока не поддерживается");
+            fields.Tcp = TcpOf(value, place);
         else
             place.Refuse("неизвестный ключ " + Quoted(key));
     }
@@ -131,20 +142,30 @@ RouteSite Merge(const SiteFields& own, const SiteFields& defaults, const Place& 
     // from the defaults: a serial site among modem sites stays serial.
     const bool ownPort = own.Port.has_value();
     const bool ownModem = own.Modem || own.Phone;
+    const bool ownTcp = own.Tcp.has_value();
     std::optional<std::string> port = own.Port;
     std::optional<std::string> modem = own.Modem;
     std::optional<std::string> phone = own.Phone;
-    if (!ownModem && !port)
+    std::optional<channels::TcpEndpoint> tcp = own.Tcp;
+    if (!ownModem && !port && !ownTcp)
         port = defaults.Port;
-    if (!ownPort) {
+    if (!ownPort && !ownTcp) {
         if (!modem)
             modem = defaults.Modem;
         if (!phone)
             phone = defaults.Phone;
     }
+    if (!ownPort && !ownModem && !ownTcp)
+        tcp = defaults.Tcp;
     if (port && (modem || phone))
         place.Refuse("заданы и порт (\"port\"), и модем (\"modem\", \"phone\"): нужно что-то одно");
-    if (port) {
+    if (tcp && (port || modem || phone))
+        place.Refuse("заданы и сетевой адаптер (\"tcp\"), и порт или модем: нужно что-то одно");
+    if (tcp) {
+        site.Link = SiteLink::Adapter;
+        site.AdapterHost = tcp->Host;
+        site.AdapterDataPort = tcp->Port;
+    } else if (port) {
         site.Link = SiteLink::Port;
         site.Port = *port;
     } else if (modem || phone) {
@@ -156,7 +177,7 @@ RouteSite Merge(const SiteFields& own, const SiteFields& defaults, const Place& 
         site.Modem = *modem;
         site.Phone = *phone;
     } else {
-        place.Refuse("не задана связь: нужен \"port\" или \"modem\" с \"phone\"");
+        place.Refuse("не задана связь: нужен \"port\", \"modem\" с \"phone\" или \"tcp\"");
     }
     site.Address = own.Address.value_or(defaults.Address.value_or(0));
     site.Archives = own.Archives.value_or(defaults.Archives.value_or(ArchiveChoice{}));

@@ -13,6 +13,12 @@ void ApplySite(const RouteSite& site, RX58ChanelSetup& setup) {
         setup.ModemName = site.Modem;
         setup.PhoneNumber = site.Phone;
         break;
+    case SiteLink::Adapter:
+        // The command connection's port stays as stored.
+        setup.CurrentChanel = 2;
+        setup.AdapterHost = site.AdapterHost;
+        setup.AdapterDataPort = site.AdapterDataPort;
+        break;
     }
     setup.NetAddress = site.Address;
 }

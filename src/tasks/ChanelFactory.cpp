@@ -1,5 +1,6 @@
-#include "channels/serial/TComPortQueueIDChanel.h"
 #include "channels/modem/TTapiQueueIDChanel.h"
+#include "channels/network/TMoxaQueueIDChanel.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
 #include "tasks/TaskContext.h"
 
 #include <memory>
@@ -50,6 +51,34 @@ ChanelPlan ModemPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
     return plan;
 }
 
+// The device's serial line through a network serial adapter: the adapter
+// gets the line's settings; a reply may take 3 s over the network and ends
+// after 50 ms of silence, as TCP may deliver it in pieces.
+constexpr std::uint32_t AdapterReadTotalMs = 3000;
+constexpr std::uint32_t AdapterReadIntervalMs = 50;
+
+ChanelPlan AdapterPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
+    channels::MoxaRequest fields;
+    // The stored ports are those of the adapter port the device is on.
+    fields.PortNumber = 1;
+    fields.SetAdapterHost(setup.AdapterHost);
+    fields.DataPortBase = static_cast<std::uint16_t>(setup.AdapterDataPort);
+    fields.CommandPortBase = static_cast<std::uint16_t>(setup.AdapterCommandPort);
+    fields.BaudRate = ComPortBaudRate;
+    fields.ReadTotalTimeout = AdapterReadTotalMs;
+    fields.ReadIntervalTimeout = AdapterReadIntervalMs;
+    fields.Dtr = 0;
+    fields.Rts = 1;
+    ChanelPlan plan;
+    plan.Chanel = std::make_unique<TMoxaQueueIDChanel>(ui);
+    plan.Start = [fields](TQueueIDChanel& chanel) {
+        // As with the serial port, the outcome arrives as state events.
+        static_cast<TMoxaQueueIDChanel&>(chanel).Open(fields);
+        return std::string();
+    };
+    return plan;
+}
+
 } // namespace
 
 ChanelPlan DefaultChanelFactory(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
@@ -58,6 +87,8 @@ ChanelPlan DefaultChanelFactory(const RX58ChanelSetup& setup, platform::UiQueue&
         return ComPortPlan(setup, ui);
     case 1:
         return ModemPlan(setup, ui);
+    case 2:
+        return AdapterPlan(setup, ui);
     default:
         return {};
     }

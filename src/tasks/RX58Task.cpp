@@ -1,7 +1,6 @@
 #include "tasks/RX58Task.h"
 
 #include "channels/core/ChanelTexts.h"
-
 #include "protocol/Crc16.h"
 #include "protocol/Modbus.h"
 #include "tasks/TaskTexts.h"
@@ -177,8 +176,7 @@ bool RX58Task::CheckReply(const std::uint8_t* data, std::uint16_t length, std::i
 
 void RX58Task::OnRecvPacket(const std::uint8_t*, std::uint16_t, std::int32_t) {}
 
-void RX58Task::HandleRecvPacket(const std::uint8_t* data, std::uint16_t length,
-                                std::int32_t id) {
+void RX58Task::HandleRecvPacket(const std::uint8_t* data, std::uint16_t length, std::int32_t id) {
     Retried = false;
     OnRecvPacket(data, length, id);
     // Only a reply that was taken hurries the next request: after a bad

@@ -36,8 +36,8 @@ void TaskRunner::Clear() {
 
 void TaskRunner::Stop(StopHandler onStopped, std::chrono::milliseconds limit) {
     const bool waiting =
-        Current && (Current->GetState() == tsRunning || (Current->GetState() == tsStopped &&
-                                                         (IsStopping() || Current->GetChanel())));
+        Current && (Current->GetState() == tsRunning ||
+                    (Current->GetState() == tsStopped && (IsStopping() || Current->GetChanel())));
     if (!waiting) {
         if (onStopped)
             onStopped(StopOutcome::NotRunning);

@@ -83,7 +83,8 @@ void AddCellSamples(const Edition& edition, int kind, const ArchiveCell& cell,
     case CellKind::Minutes:
         // A 16-bit counter is bounded; a 32-bit total is shown as a few
         // years of minutes usually are.
-        out.push_back(device::FormatHoursMinutes(encoding == ArchiveEncoding::U32 ? 888888 : 65535));
+        out.push_back(
+            device::FormatHoursMinutes(encoding == ArchiveEncoding::U32 ? 888888 : 65535));
         break;
     }
 }

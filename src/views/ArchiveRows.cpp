@@ -6,8 +6,7 @@ namespace views {
 namespace {
 
 bool IsArchiveKind(int kind) {
-    return kind >= device::akHourly && kind <= device::akMonthlyTotals &&
-           kind != device::akJournal;
+    return kind >= device::akHourly && kind <= device::akMonthlyTotals && kind != device::akJournal;
 }
 
 bool IsTotalsKind(int kind) {

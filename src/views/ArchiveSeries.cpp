@@ -175,12 +175,13 @@ std::vector<DrawRun> DecimateForDrawing(const ArchiveSeries& series, std::size_t
     bool skipped = false;
     for (std::size_t i = 0; i < dates.size(); ++i) {
         const double x = dates[i];
-        if (side(i) != 0 && !((i > 0 && nextTo(i, i - 1)) || (i + 1 < dates.size() && nextTo(i, i + 1)))) {
+        if (side(i) != 0 &&
+            !((i > 0 && nextTo(i, i - 1)) || (i + 1 < dates.size() && nextTo(i, i + 1)))) {
             skipped = true;
             continue;
         }
-        const long long b =
-            static_cast<long long>(std::floor((std::clamp(x, fromDate, toDate) - fromDate) * perPixel));
+        const long long b = static_cast<long long>(
+            std::floor((std::clamp(x, fromDate, toDate) - fromDate) * perPixel));
         const bool missing = std::isnan(values[i]);
         // At most one break per pixel: breaks narrower than a pixel that
         // crowd together would otherwise make one run per record.

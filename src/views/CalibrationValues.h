@@ -17,9 +17,9 @@ namespace views {
 // P1..P4 signed.
 inline constexpr int AdcCodeCount = 8;
 inline constexpr int TemperatureCodeCount = 4;
-inline constexpr const char* AdcCodeNames[AdcCodeCount] = {
-    "AdcCode_t1", "AdcCode_t2", "AdcCode_t3", "AdcCode_t4",
-    "AdcCode_P1", "AdcCode_P2", "AdcCode_P3", "AdcCode_P4"};
+inline constexpr const char* AdcCodeNames[AdcCodeCount] = {"AdcCode_t1", "AdcCode_t2", "AdcCode_t3",
+                                                           "AdcCode_t4", "AdcCode_P1", "AdcCode_P2",
+                                                           "AdcCode_P3", "AdcCode_P4"};
 using AdcCodeTexts = std::array<std::string, AdcCodeCount>;
 
 AdcCodeTexts ShowAdcCodes(const RX58CurrentParams& record);
@@ -70,9 +70,9 @@ void ReadCalibration(const CalibrationTexts& texts, RX58Calibration& record);
 struct TransferButton {
     const char* Name;
     const char* Caption;
-    bool Mean;      // the mean of the checked temperature codes into Target
-    int FirstCode;  // otherwise: codes [FirstCode, FirstCode + Count) copied unchanged
-    int Count;      //   into the edits [Target, Target + Count)
+    bool Mean;     // the mean of the checked temperature codes into Target
+    int FirstCode; // otherwise: codes [FirstCode, FirstCode + Count) copied unchanged
+    int Count;     //   into the edits [Target, Target + Count)
     CalibrationEdit Target;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editions/Rx58Records.h"
 #include "editions/Edition.h"
+#include "editions/Rx58Records.h"
 
 #include <cstdint>
 #include <span>
@@ -29,9 +29,9 @@ struct CurrentBox {
     const char* Name;    // the control's object name, the field's name
     const char* Caption; // the label to the right of the box
     CurrentBoxFormat Format;
-    std::uint8_t Column; // 0..3, left to right
-    std::uint8_t Row;    // row within the column; a skipped row parts two groups
-    double RX58CurrentParams::*Value;         // numeric boxes
+    std::uint8_t Column;              // 0..3, left to right
+    std::uint8_t Row;                 // row within the column; a skipped row parts two groups
+    double RX58CurrentParams::*Value; // numeric boxes
     std::int32_t RX58CurrentParams::*Minutes; // time counters
 
     bool IsTimeCounter() const { return Format == CurrentBoxFormat::Minutes; }

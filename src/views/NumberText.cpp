@@ -2,12 +2,11 @@
 
 #include "device/Sysutil.h"
 
-#include <fmt/format.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <locale.h>
 
 namespace views {

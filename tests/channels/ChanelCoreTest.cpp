@@ -1,6 +1,6 @@
-#include "support/ChanelEventLog.h"
 #include "ScriptedChanel.h"
 #include "platform/EventLoop.h"
+#include "support/ChanelEventLog.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "channels/serial/comprt/ComPort.h"
 
-#include "support/ChanelEventLog.h"
-#include "support/PtyDevice.h"
 #include "channels/core/ChanelTexts.h"
 #include "platform/EventLoop.h"
 #include "platform/OsError.h"
+#include "support/ChanelEventLog.h"
+#include "support/PtyDevice.h"
 
 #include <cerrno>
 #include <cstdlib>

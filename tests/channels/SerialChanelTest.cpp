@@ -1,9 +1,9 @@
-#include "support/ChanelEventLog.h"
-#include "support/PtyDevice.h"
 #include "channels/core/ChanelTexts.h"
 #include "channels/serial/TComPortQueueIDChanel.h"
 #include "platform/EventLoop.h"
 #include "platform/OsError.h"
+#include "support/ChanelEventLog.h"
+#include "support/PtyDevice.h"
 
 #include <cerrno>
 #include <cstdlib>

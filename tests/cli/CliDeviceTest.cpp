@@ -1,8 +1,5 @@
-#include "support/SimulatedModem.h"
 #include "RunTool.h"
-#include "support/TempFolder.h"
 #include "channels/modem/ModemLineList.h"
-#include "persistence/ProgramKeys.h"
 #include "cli/Cli.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
@@ -10,9 +7,12 @@
 #include "device/Rx58datatypes.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "persistence/ProgramKeys.h"
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/StoredValues.h"
 #include "rx58sim/Simulator.h"
+#include "support/SimulatedModem.h"
+#include "support/TempFolder.h"
 
 #include <ctime>
 #include <gtest/gtest.h>
@@ -294,8 +294,7 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
     const std::vector<std::pair<Words, std::string>> cases = {
         {{"--edition", EditionWord(), "read", "--port", (folder / "no-such-tty").string(),
           "--config", folder.Path().string(), "-o", file.string()},
-         "Соединение не установлено — " + (folder / "no-such-tty").string() +
-             ": такого порта нет"},
+         "Соединение не установлено — " + (folder / "no-such-tty").string() + ": такого порта нет"},
         {{"--edition", EditionWord(), "read", "--port", "/dev/null", "--config",
           folder.Path().string(), "-o", file.string()},
          "Соединение не установлено — /dev/null: это не последовательный порт"},
@@ -337,7 +336,8 @@ TEST_P(CliDevice, AReadThroughTheSimulatedModem) {
     const persistence::SettingsStore store(folder / persistence::StoreFileName);
     ASSERT_TRUE(store.Update([&](persistence::RegistryDocument& document) {
         const std::string key = std::string(persistence::ModemsKey) + "\\Модем стенда";
-        document.Set(key, persistence::ModemDeviceValue, persistence::TextValue(config.Link.LinkPath));
+        document.Set(key, persistence::ModemDeviceValue,
+                     persistence::TextValue(config.Link.LinkPath));
         document.Set(key, persistence::ModemGuardTimeValue,
                      persistence::RegistryValue::MakeDword(modemtest::SimGuardTimeMs));
     }));
@@ -362,11 +362,11 @@ TEST_P(CliDevice, AReadThroughTheSimulatedModem) {
     // A modem named by its device, as --port takes a port: no line needs
     // adding to the store first.
     TempFolder fresh;
-    const Outcome byPath = RunTool(
-        {"--edition", EditionWord(), "read", "--modem", config.Link.LinkPath, "--phone",
-         modemtest::AnsweredNumber, "--address", std::to_string(modemtest::DeviceAddress),
-         "--config", fresh.Path().string(), "-o", (fresh / "by-path.arch").string(),
-         "--no-hourly", "--no-daily", "--no-monthly", "--no-journal"});
+    const Outcome byPath =
+        RunTool({"--edition", EditionWord(), "read", "--modem", config.Link.LinkPath, "--phone",
+                 modemtest::AnsweredNumber, "--address", std::to_string(modemtest::DeviceAddress),
+                 "--config", fresh.Path().string(), "-o", (fresh / "by-path.arch").string(),
+                 "--no-hourly", "--no-daily", "--no-monthly", "--no-journal"});
     ASSERT_EQ(byPath.Status, 0) << byPath.Err;
     EXPECT_TRUE(std::filesystem::exists(fresh / "by-path.arch"));
 }

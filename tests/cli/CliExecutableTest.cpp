@@ -1,5 +1,5 @@
-#include "support/TempFolder.h"
 #include "rx58sim/Simulator.h"
+#include "support/TempFolder.h"
 
 #include <chrono>
 #include <csignal>

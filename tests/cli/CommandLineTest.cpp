@@ -70,6 +70,18 @@ TEST(CommandLine, OverridesReplaceOnlyWhatWasGivenAndAModemSelectsKindOne) {
     EXPECT_EQ(modem.PhoneNumber, "8 495 1");
     EXPECT_EQ(modem.NetAddress, 0);
     EXPECT_EQ(modem.MonitoringInterval, 2);
+
+    RX58ChanelSetup adapter = stored;
+    adapter.AdapterCommandPort = 950;
+    Parsed({"set-time", "--tcp", "[::1]:4002"}).connection.ApplyTo(adapter);
+    EXPECT_EQ(adapter.CurrentChanel, 2);
+    EXPECT_EQ(adapter.AdapterHost, "::1");
+    EXPECT_EQ(adapter.AdapterDataPort, 4002);
+    EXPECT_EQ(adapter.AdapterCommandPort, 950) << "the stored command port stays";
+    Parsed({"set-time", "--tcp", "adapter.local:1", "--tcp-command", "966"})
+        .connection.ApplyTo(adapter);
+    EXPECT_EQ(adapter.AdapterHost, "adapter.local");
+    EXPECT_EQ(adapter.AdapterCommandPort, 966);
 }
 
 TEST(CommandLine, TheCommandLineAloneChoosesTheArchivesARunReads) {
@@ -87,8 +99,7 @@ TEST(CommandLine, TheCommandLineAloneChoosesTheArchivesARunReads) {
 }
 
 TEST(CommandLine, CalibrationAssignmentsAreCheckedAgainstTheFieldTable) {
-    const CommandLine line =
-        Parsed({"write-calibration", "R100=1234", "I_OFFSET_2=-17"});
+    const CommandLine line = Parsed({"write-calibration", "R100=1234", "I_OFFSET_2=-17"});
     ASSERT_EQ(line.calibration.size(), 2u);
     EXPECT_STREQ(line.calibration[0].Field->Name, "R100");
     EXPECT_EQ(line.calibration[0].Value, 1234);
@@ -138,6 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--port", "COM1", "read", "-o", "f.arch"}, "ставится после команды"},
         BadLine{{"read", "-o", "f.arch", "--port", "COM1", "--modem", "M"},
                 "нельзя задавать вместе"},
+        BadLine{{"read", "-o", "f.arch", "--tcp", "10.0.0.5"}, "нужно задать как УЗЕЛ:ПОРТ"},
+        BadLine{{"read", "-o", "f.arch", "--tcp", "10.0.0.5:65536"}, "неверный порт TCP «65536»"},
+        BadLine{{"read", "-o", "f.arch", "--tcp", "::1:4001"}, "нужно задать как УЗЕЛ:ПОРТ"},
+        BadLine{{"read", "-o", "f.arch", "--tcp", "h:1", "--tcp-command", "0"},
+                "неверный порт TCP «0»"},
+        BadLine{{"read", "-o", "f.arch", "--tcp", "h:1", "--port", "COM1"},
+                "--tcp нельзя задавать вместе с --port или --modem/--phone"},
         BadLine{{"clear-archive"}, "подтвердите его ключом --yes"},
         BadLine{{"write-calibration"}, "хотя бы один параметр"},
         BadLine{{"write-calibration", "R999=1"}, "неизвестный калибровочный параметр «R999»"},

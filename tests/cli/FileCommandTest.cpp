@@ -1,9 +1,9 @@
 #include "RunTool.h"
-#include "support/TempFolder.h"
 #include "cli/Cli.h"
 #include "cli/Progress.h"
 #include "device/ArchiveRecord.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -21,9 +21,9 @@ TEST(StoreWarning, AnUnreadableStoreIsKeptAsideAndToldOnceOnStderr) {
     TempFolder folder;
     const std::string junk = "порт = /dev/ttyUSB0, телефон 8 800 000 00 00\n";
     WriteWholeFile(folder / "RX58Manager.reg", junk);
-    const Outcome run = RunTool({"read", "--config", folder.Path().string(), "--port",
-                                 (folder / "no-such-port").string(), "-o",
-                                 (folder / "out.arch").string()});
+    const Outcome run =
+        RunTool({"read", "--config", folder.Path().string(), "--port",
+                 (folder / "no-such-port").string(), "-o", (folder / "out.arch").string()});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(Count(run.Err, "внимание: Файл настроек"), 1u) << run.Err;
     std::size_t kept = 0;
@@ -35,9 +35,9 @@ TEST(StoreWarning, AnUnreadableStoreIsKeptAsideAndToldOnceOnStderr) {
         }
     EXPECT_EQ(kept, 1u);
 
-    const Outcome again = RunTool({"read", "--config", folder.Path().string(), "--port",
-                                   (folder / "no-such-port").string(), "-o",
-                                   (folder / "out.arch").string()});
+    const Outcome again =
+        RunTool({"read", "--config", folder.Path().string(), "--port",
+                 (folder / "no-such-port").string(), "-o", (folder / "out.arch").string()});
     EXPECT_EQ(Count(again.Err, "Файл настроек"), 0u) << again.Err;
 }
 

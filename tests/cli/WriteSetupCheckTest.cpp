@@ -1,6 +1,6 @@
 #include "RunTool.h"
-#include "support/TempFolder.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,15 @@ std::string FileWith(const Edition& edition, const RX58SetupParams& setup, const
 }
 
 Words WriteSetup(const Edition& edition, const std::string& file, const TempFolder& folder) {
-    return {"--edition", edition.Name, "write-setup", "--from", file,
-            "--port",    (folder / "no-such-port").string(), "--config", folder.Path().string()};
+    return {"--edition",
+            edition.Name,
+            "write-setup",
+            "--from",
+            file,
+            "--port",
+            (folder / "no-such-port").string(),
+            "--config",
+            folder.Path().string()};
 }
 
 TEST(WriteSetupCheck, CodesOutsideTheirListsAndSpinsOutsideTheirRangesAreRefused) {
@@ -65,9 +72,8 @@ TEST(WriteSetupCheck, CodesOutsideTheirListsAndSpinsOutsideTheirRangesAreRefused
         EXPECT_NE(tried.Err.find("Соединение не установлено"), std::string::npos)
             << "--force goes on to the device: " << tried.Err;
 
-        const Outcome sound = RunTool(WriteSetup(*edition, FileWith(*edition, SoundSetup(), folder,
-                                                                    "sound"),
-                                                 folder));
+        const Outcome sound = RunTool(
+            WriteSetup(*edition, FileWith(*edition, SoundSetup(), folder, "sound"), folder));
         EXPECT_NE(sound.Err.find("Соединение не установлено"), std::string::npos) << sound.Err;
         EXPECT_EQ(sound.Err.find("допустимо"), std::string::npos) << sound.Err;
     }

@@ -1,6 +1,6 @@
 // Where the cells lie, what they show and how a set bit looks on screen.
-#include "controls/BitCellGeometry.h"
 #include "ItemNames.h"
+#include "controls/BitCellGeometry.h"
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 
@@ -10,8 +10,7 @@
 
 namespace {
 
-QString Symbols(const TCustomBitEdit& edit)
-{
+QString Symbols(const TCustomBitEdit& edit) {
     QString text;
     for (int i = 0; i < int(edit.GetItems().size()); ++i)
         text += edit.CellSymbol(i);
@@ -26,8 +25,7 @@ struct SymbolCase {
 
 class CellSymbols : public ::testing::TestWithParam<SymbolCase> {};
 
-TEST_P(CellSymbols, DigitsRunOnIntoLetters)
-{
+TEST_P(CellSymbols, DigitsRunOnIntoLetters) {
     const SymbolCase c = GetParam();
     TBitEditComboBox combo;
     combo.SetItems(ItemNames(c.items));
@@ -53,8 +51,7 @@ struct FontCase {
 
 class CellGeometry : public ::testing::TestWithParam<FontCase> {};
 
-TEST_P(CellGeometry, CellsFollowTheFontAndTileTheGrid)
-{
+TEST_P(CellGeometry, CellsFollowTheFontAndTileTheGrid) {
     const FontCase c = GetParam();
     QFont font(QString::fromLatin1(c.family));
     font.setPixelSize(c.pixelSize);
@@ -97,15 +94,13 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CellGeometry,
                                            FontCase{"DejaVu Sans Mono", 24, 2, 4},
                                            FontCase{"DejaVu Serif", 9, 0, 5}));
 
-TEST(CellGeometry, IndexBeyondTheItemsLiesOnTheFirstCell)
-{
+TEST(CellGeometry, IndexBeyondTheItemsLiesOnTheFirstCell) {
     TBitEditComboBox combo;
     EXPECT_EQ(combo.GetBitRect(8), combo.GetBitRect(0));
     EXPECT_EQ(combo.GetBitRect(-1), combo.GetBitRect(0));
 }
 
-TEST(CellGeometry, ListPutsOneCellPerLineWithItsTitleBeside)
-{
+TEST(CellGeometry, ListPutsOneCellPerLineWithItsTitleBeside) {
     TBitEditListBox list;
     list.SetBitBorder(1);
     list.resize(200, 200);
@@ -121,21 +116,18 @@ TEST(CellGeometry, ListPutsOneCellPerLineWithItsTitleBeside)
     }
 }
 
-QImage Rendered(QWidget& widget)
-{
+QImage Rendered(QWidget& widget) {
     widget.resize(widget.sizeHint());
     return widget.grab().toImage();
 }
 
 // A pixel inside the cell of item i, clear of its frame and its character.
-QColor CellFill(const TCustomBitEdit& edit, const QImage& image, int i)
-{
+QColor CellFill(const TCustomBitEdit& edit, const QImage& image, int i) {
     const QRect cell = edit.GetBitRect(i);
     return image.pixelColor(cell.left() + 2, cell.top() + 2);
 }
 
-TEST(CellPainting, SetBitsAreFilledWithTheSelectColour)
-{
+TEST(CellPainting, SetBitsAreFilledWithTheSelectColour) {
     TBitEditComboBox combo;
     combo.SetBitSelectColor(QColor(200, 30, 40));
     combo.SetBitFlags(0x09);
@@ -147,8 +139,7 @@ TEST(CellPainting, SetBitsAreFilledWithTheSelectColour)
     }
 }
 
-TEST(CellPainting, InvertedDrawsItemZeroInTheLastCell)
-{
+TEST(CellPainting, InvertedDrawsItemZeroInTheLastCell) {
     TBitEditComboBox combo;
     combo.SetInverted(true);
     combo.SetBitFlags(0x01);
@@ -161,8 +152,7 @@ TEST(CellPainting, InvertedDrawsItemZeroInTheLastCell)
     EXPECT_EQ(image.pixelColor(2 + 2, 4), QColor(Qt::white));
 }
 
-TEST(CellPainting, CellCharacterIsWrittenInsideItsCell)
-{
+TEST(CellPainting, CellCharacterIsWrittenInsideItsCell) {
     // A set cell is black with a white character: some pixels of the cell's
     // inside must be light, or the character was not drawn there.
     TBitEditComboBox combo;
@@ -178,4 +168,4 @@ TEST(CellPainting, CellCharacterIsWrittenInsideItsCell)
     }
 }
 
-}  // namespace
+} // namespace

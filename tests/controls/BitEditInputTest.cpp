@@ -11,8 +11,7 @@ namespace {
 
 // A shown, focused combo box with `count` items in `columns` columns.
 struct ShownCombo {
-    ShownCombo(int count, int columns)
-    {
+    ShownCombo(int count, int columns) {
         combo.SetItems(ItemNames(count));
         combo.SetColumnCount(columns);
         combo.resize(combo.sizeHint());
@@ -33,8 +32,7 @@ struct KeyCase {
 
 class ComboKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(ComboKeys, ArrowMovesTheSelection)
-{
+TEST_P(ComboKeys, ArrowMovesTheSelection) {
     const KeyCase c = GetParam();
     ShownCombo shown(c.items, c.columns);
     shown.combo.SetSelectedItem(c.from);
@@ -60,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One column: up and down step by one.
         KeyCase{5, 1, 2, Qt::Key_Up, 1}, KeyCase{5, 1, 2, Qt::Key_Down, 3}));
 
-TEST(BitEditKeys, SpaceTogglesTheSelectedBit)
-{
+TEST(BitEditKeys, SpaceTogglesTheSelectedBit) {
     ShownCombo shown(8, 0);
     QSignalSpy changes(&shown.combo, &TCustomBitEdit::OnChange);
     shown.combo.SetSelectedItem(2);
@@ -76,8 +73,7 @@ TEST(BitEditKeys, SpaceTogglesTheSelectedBit)
     EXPECT_EQ(changes.count(), 2);
 }
 
-TEST(BitEditKeys, ListStepsOneItemPerArrow)
-{
+TEST(BitEditKeys, ListStepsOneItemPerArrow) {
     TBitEditListBox list;
     list.resize(list.sizeHint());
     list.show();
@@ -90,8 +86,7 @@ TEST(BitEditKeys, ListStepsOneItemPerArrow)
     EXPECT_EQ(list.GetBitFlags(), 0x02);
 }
 
-TEST(BitEditMouse, ClickSelectsAndTogglesTheCellUnderThePointer)
-{
+TEST(BitEditMouse, ClickSelectsAndTogglesTheCellUnderThePointer) {
     ShownCombo shown(8, 0);
     QSignalSpy changes(&shown.combo, &TCustomBitEdit::OnChange);
     QTest::mouseClick(&shown.combo, Qt::LeftButton, {}, shown.combo.GetBitRect(5).center());
@@ -107,8 +102,7 @@ TEST(BitEditMouse, ClickSelectsAndTogglesTheCellUnderThePointer)
     EXPECT_EQ(shown.combo.GetBitFlags(), 0x20);
 }
 
-TEST(BitEditMouse, ListTitleClickSelectsWithoutToggling)
-{
+TEST(BitEditMouse, ListTitleClickSelectsWithoutToggling) {
     TBitEditListBox list;
     list.resize(list.sizeHint());
     list.show();
@@ -119,8 +113,7 @@ TEST(BitEditMouse, ListTitleClickSelectsWithoutToggling)
     EXPECT_EQ(list.GetBitFlags(), 0x10);
 }
 
-TEST(BitEditReadOnly, MouseAndKeysMoveTheSelectionButNeverChangeTheValue)
-{
+TEST(BitEditReadOnly, MouseAndKeysMoveTheSelectionButNeverChangeTheValue) {
     for (const bool isList : {false, true}) {
         SCOPED_TRACE(isList ? "list" : "combo");
         std::unique_ptr<TCustomBitEdit> edit;
@@ -145,8 +138,7 @@ TEST(BitEditReadOnly, MouseAndKeysMoveTheSelectionButNeverChangeTheValue)
     }
 }
 
-TEST(BitEditFocus, FocusEventsAreRaisedAndTracked)
-{
+TEST(BitEditFocus, FocusEventsAreRaisedAndTracked) {
     QWidget window;
     auto* first = new TBitEditComboBox(&window);
     auto* second = new TBitEditListBox(&window);
@@ -165,4 +157,4 @@ TEST(BitEditFocus, FocusEventsAreRaisedAndTracked)
     EXPECT_EQ(lost.count(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -17,8 +17,7 @@ struct MaskCase {
 
 class BitFlagsMask : public ::testing::TestWithParam<MaskCase> {};
 
-TEST_P(BitFlagsMask, ReportsOnlyTheBitsOfItems)
-{
+TEST_P(BitFlagsMask, ReportsOnlyTheBitsOfItems) {
     const MaskCase c = GetParam();
     TBitEditComboBox combo;
     combo.SetItems(ItemNames(c.items));
@@ -32,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BitFlagsMask,
                                            MaskCase{31, -1, 0x7FFFFFFF}, MaskCase{32, -1, -1},
                                            MaskCase{40, int(0x80000001u), int(0x80000001u)}));
 
-TEST(BitEditDefaults, NewControlShowsEightNamedBitsAndNothingSet)
-{
+TEST(BitEditDefaults, NewControlShowsEightNamedBitsAndNothingSet) {
     TBitEditComboBox combo;
     const QStringList expected = {"Bit 0", "Bit 1", "Bit 2", "Bit 3",
                                   "Bit 4", "Bit 5", "Bit 6", "Bit 7"};
@@ -53,8 +51,7 @@ TEST(BitEditDefaults, NewControlShowsEightNamedBitsAndNothingSet)
     EXPECT_EQ(combo.focusPolicy(), Qt::StrongFocus);
 }
 
-TEST(BitEditChange, SameValueRaisesNothingANewOneRaisesOnce)
-{
+TEST(BitEditChange, SameValueRaisesNothingANewOneRaisesOnce) {
     TBitEditListBox list;
     QSignalSpy changes(&list, &TCustomBitEdit::OnChange);
     list.SetBitFlags(0);
@@ -66,8 +63,7 @@ TEST(BitEditChange, SameValueRaisesNothingANewOneRaisesOnce)
     EXPECT_EQ(changes.count(), 1);
 }
 
-TEST(BitEditChange, ChangeBitFlagTogglesOneBitAndRaisesOnChange)
-{
+TEST(BitEditChange, ChangeBitFlagTogglesOneBitAndRaisesOnChange) {
     TBitEditComboBox combo;
     combo.SetBitFlags(0x81);
     QSignalSpy changes(&combo, &TCustomBitEdit::OnChange);
@@ -83,8 +79,7 @@ TEST(BitEditChange, ChangeBitFlagTogglesOneBitAndRaisesOnChange)
     EXPECT_EQ(changes.count(), 2);
 }
 
-TEST(BitEditChange, PropertiesReadAndWriteThroughQtPropertySystem)
-{
+TEST(BitEditChange, PropertiesReadAndWriteThroughQtPropertySystem) {
     // Designer and forms set the controls through these names.
     TBitEditComboBox combo;
     EXPECT_TRUE(combo.setProperty("BitFlags", 0x5));
@@ -96,4 +91,4 @@ TEST(BitEditChange, PropertiesReadAndWriteThroughQtPropertySystem)
     EXPECT_EQ(combo.CellSymbol(1), QLatin1Char('B'));
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,7 @@
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <gtest/gtest.h>
 
-TEST(DesignerPlugin, OffersBothControlsInTheLibGroup)
-{
+TEST(DesignerPlugin, OffersBothControlsInTheLibGroup) {
     QPluginLoader loader(QStringLiteral(RX58_DESIGNER_PLUGIN));
     QObject* instance = loader.instance();
     ASSERT_TRUE(instance) << loader.errorString().toStdString();

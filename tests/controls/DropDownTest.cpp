@@ -15,13 +15,13 @@ namespace {
 
 // A window with a combo box at `position` (global), shown and focused.
 struct ComboWindow {
-    explicit ComboWindow(QPoint position = QPoint(100, 100))
-    {
+    explicit ComboWindow(QPoint position = QPoint(100, 100)) {
         window.setGeometry(QRect(position, QSize(260, 60)));
         combo = new TBitEditComboBox(&window);
         combo->setObjectName(QStringLiteral("Combo"));
         combo->SetItems({QStringLiteral("Первый"), QStringLiteral("Второй"),
-                         QStringLiteral("Третий бит с длинным названием"), QStringLiteral("Четвёртый")});
+                         QStringLiteral("Третий бит с длинным названием"),
+                         QStringLiteral("Четвёртый")});
         combo->setGeometry(QRect(QPoint(0, 0), combo->sizeHint()));
         window.show();
         window.activateWindow();
@@ -30,8 +30,7 @@ struct ComboWindow {
 
     // A click at a point of the combo box as the desktop delivers it: while
     // the drop-down is open, the pop-up holds the pointer and gets the press.
-    void ClickCombo(QPoint point)
-    {
+    void ClickCombo(QPoint point) {
         QWidget* form = combo->DropDownForm();
         if (form && form->isVisible()) {
             const QPoint local = form->mapFromGlobal(combo->mapToGlobal(point));
@@ -41,8 +40,7 @@ struct ComboWindow {
         }
     }
 
-    void ClickButton()
-    {
+    void ClickButton() {
         QTest::mouseClick(combo, Qt::LeftButton, {}, combo->GetButtonRect().center());
     }
 
@@ -50,8 +48,7 @@ struct ComboWindow {
     TBitEditComboBox* combo = nullptr;
 };
 
-TEST(DropDown, ButtonClickOpensTheListBelowWithTheComboBoxsValue)
-{
+TEST(DropDown, ButtonClickOpensTheListBelowWithTheComboBoxsValue) {
     ComboWindow w;
     w.combo->SetBitFlags(0x5);
     w.combo->SetSelectedItem(2);
@@ -83,8 +80,7 @@ TEST(DropDown, ButtonClickOpensTheListBelowWithTheComboBoxsValue)
     EXPECT_GE(list->GetTitleRect(2).width() - 2, longest);
 }
 
-TEST(DropDown, OpensAboveNearTheScreensBottom)
-{
+TEST(DropDown, OpensAboveNearTheScreensBottom) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ComboWindow w(QPoint(100, screen.bottom() - 30));
     w.ClickButton();
@@ -93,31 +89,28 @@ TEST(DropDown, OpensAboveNearTheScreensBottom)
     EXPECT_EQ(form.bottom() + 1, w.combo->mapToGlobal(QPoint(0, 0)).y());
 }
 
-TEST(DropDownPosition, BelowUnlessItWouldPassTheBottom)
-{
-    const QRect anchor(50, 100, 80, 20);  // rows 100..119
+TEST(DropDownPosition, BelowUnlessItWouldPassTheBottom) {
+    const QRect anchor(50, 100, 80, 20); // rows 100..119
     EXPECT_EQ(bitcells::DropDownPosition(anchor, 50, 599), QPoint(50, 120));
-    EXPECT_EQ(bitcells::DropDownPosition(anchor, 480, 599), QPoint(50, 120));  // ends on row 599
+    EXPECT_EQ(bitcells::DropDownPosition(anchor, 480, 599), QPoint(50, 120)); // ends on row 599
     EXPECT_EQ(bitcells::DropDownPosition(anchor, 481, 599), QPoint(50, 100 - 481));
 }
 
-TEST(DropDown, ButtonReleasedAwayFromItDoesNotOpen)
-{
+TEST(DropDown, ButtonReleasedAwayFromItDoesNotOpen) {
     ComboWindow w;
     const QPoint button = w.combo->GetButtonRect().center();
     QTest::mousePress(w.combo, Qt::LeftButton, {}, button);
     EXPECT_TRUE(w.combo->ButtonPressed());
     QTest::mouseMove(w.combo, QPoint(1, 1));
-    QMouseEvent away(QEvent::MouseMove, QPointF(1, 1), w.combo->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
-                     Qt::LeftButton, {});
+    QMouseEvent away(QEvent::MouseMove, QPointF(1, 1), w.combo->mapToGlobal(QPointF(1, 1)),
+                     Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(w.combo, &away);
     EXPECT_FALSE(w.combo->ButtonPressed());
     QTest::mouseRelease(w.combo, Qt::LeftButton, {}, QPoint(1, 1));
     EXPECT_FALSE(w.combo->DroppedDown());
 }
 
-TEST(DropDown, ToggleInTheListChangesTheComboBoxAtOnceWithOneOnChange)
-{
+TEST(DropDown, ToggleInTheListChangesTheComboBoxAtOnceWithOneOnChange) {
     ComboWindow w;
     w.ClickButton();
     TBitEditListBox* list = w.combo->DropDownList();
@@ -133,8 +126,7 @@ TEST(DropDown, ToggleInTheListChangesTheComboBoxAtOnceWithOneOnChange)
     EXPECT_TRUE(w.combo->DroppedDown());
 }
 
-TEST(DropDown, SettingTheComboBoxUpdatesTheOpenListWithoutASecondOnChange)
-{
+TEST(DropDown, SettingTheComboBoxUpdatesTheOpenListWithoutASecondOnChange) {
     ComboWindow w;
     w.ClickButton();
     TBitEditListBox* list = w.combo->DropDownList();
@@ -147,10 +139,9 @@ TEST(DropDown, SettingTheComboBoxUpdatesTheOpenListWithoutASecondOnChange)
     EXPECT_EQ(comboChanges.count(), 1);
 }
 
-TEST(DropDown, OpeningDoesNotChangeAValueWithBitsBeyondTheItems)
-{
+TEST(DropDown, OpeningDoesNotChangeAValueWithBitsBeyondTheItems) {
     ComboWindow w;
-    w.combo->SetBitFlags(0x35);  // bits 4 and 5 belong to no item
+    w.combo->SetBitFlags(0x35); // bits 4 and 5 belong to no item
     QSignalSpy changes(w.combo, &TCustomBitEdit::OnChange);
     w.ClickButton();
     ASSERT_TRUE(w.combo->DroppedDown());
@@ -158,8 +149,7 @@ TEST(DropDown, OpeningDoesNotChangeAValueWithBitsBeyondTheItems)
     EXPECT_EQ(w.combo->property("BitFlags").toInt(), 0x5);
 }
 
-TEST(DropDown, ClickOnTheComboBoxWhileOpenClosesItWithoutToggling)
-{
+TEST(DropDown, ClickOnTheComboBoxWhileOpenClosesItWithoutToggling) {
     ComboWindow w;
     w.ClickButton();
     ASSERT_TRUE(w.combo->DroppedDown());
@@ -173,15 +163,14 @@ TEST(DropDown, ClickOnTheComboBoxWhileOpenClosesItWithoutToggling)
     EXPECT_EQ(w.combo->GetBitFlags(), 0x2);
 }
 
-TEST(DropDown, PressPassedOnAfterTheListClosedIsIgnoredOnce)
-{
+TEST(DropDown, PressPassedOnAfterTheListClosedIsIgnoredOnce) {
     // Desktops that hand the closing press on to the window under the
     // pointer do so right after the list lost the focus.
     ComboWindow w;
     w.ClickButton();
     ASSERT_TRUE(w.combo->DroppedDown());
     TBitEditListBox* list = w.combo->DropDownList();
-    emit list->OnKillFocus(list);  // the focus went to the window under the pointer
+    emit list->OnKillFocus(list); // the focus went to the window under the pointer
     EXPECT_FALSE(w.combo->DroppedDown());
     QTest::mouseClick(w.combo, Qt::LeftButton, {}, w.combo->GetBitRect(1).center());
     EXPECT_EQ(w.combo->GetBitFlags(), 0);
@@ -189,8 +178,7 @@ TEST(DropDown, PressPassedOnAfterTheListClosedIsIgnoredOnce)
     EXPECT_EQ(w.combo->GetBitFlags(), 0x2);
 }
 
-TEST(DropDown, ClosedWithEscapeTheNextClickStillCounts)
-{
+TEST(DropDown, ClosedWithEscapeTheNextClickStillCounts) {
     ComboWindow w;
     w.ClickButton();
     ASSERT_TRUE(w.combo->DroppedDown());
@@ -201,8 +189,7 @@ TEST(DropDown, ClosedWithEscapeTheNextClickStillCounts)
     EXPECT_EQ(w.combo->GetBitFlags(), 0x1);
 }
 
-TEST(DropDown, ListIsReusedAndDestroyedWithTheComboBox)
-{
+TEST(DropDown, ListIsReusedAndDestroyedWithTheComboBox) {
     auto* w = new ComboWindow;
     w->ClickButton();
     QPointer<QWidget> form = w->combo->DropDownForm();
@@ -212,9 +199,9 @@ TEST(DropDown, ListIsReusedAndDestroyedWithTheComboBox)
     w->ClickButton();
     EXPECT_EQ(w->combo->DropDownForm(), form.data());
     EXPECT_TRUE(w->combo->DroppedDown());
-    delete w;  // with the list open and focused
+    delete w; // with the list open and focused
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(list.isNull());
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(ControlsGallery, ValueBesideEachControlFollowsIt)
-{
+TEST(ControlsGallery, ValueBesideEachControlFollowsIt) {
     TControlsGallery gallery;
     gallery.show();
     const auto controls = gallery.findChildren<TCustomBitEdit*>();

@@ -1,7 +1,7 @@
-#include "support/DeviceImages.h"
 #include "device/ArchiveRecord.h"
 #include "device/Rx58core.h"
 #include "device/Sysutil.h"
+#include "support/DeviceImages.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,6 +1,6 @@
-#include "support/DeviceImages.h"
 #include "device/Rx58datatypes.h"
 #include "device/Sysutil.h"
+#include "support/DeviceImages.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

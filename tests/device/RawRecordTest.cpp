@@ -1,8 +1,8 @@
-#include "support/DeviceImages.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
 #include "device/Rx58Valve.h"
 #include "protocol/Crc16.h"
+#include "support/DeviceImages.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

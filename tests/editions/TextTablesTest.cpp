@@ -1,5 +1,5 @@
-#include "support/DeviceImages.h"
 #include "device/Rx58core.h"
+#include "support/DeviceImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 #include "export/ExcelExport.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 // The wrapper's operations on the in-memory application: preconditions
@@ -77,13 +76,16 @@ TEST_F(ExcelExportTest, SetValueMovesTheCurrentCellByMode) {
         {"scalar, mode 2", 1, 1, [] { return TVariant("текст"); }, 2, {1, 1, 1, 1}, {2, 1}},
         {"scalar, mode 0", 1, 1, [] { return TVariant(7); }, 0, {1, 1, 1, 1}, {1, 1}},
         {"scalar, mode 3", 4, 5, [] { return TVariant(7); }, 3, {4, 5, 1, 1}, {5, 1}},
-        {"one-dimensional array fills a row", 3, 2,
+        {"one-dimensional array fills a row",
+         3,
+         2,
          [] {
-             auto a = std::make_shared<TVariantArray>(
-                 std::vector<TVariantArray::Bounds>{{0, 4}});
+             auto a = std::make_shared<TVariantArray>(std::vector<TVariantArray::Bounds>{{0, 4}});
              return TVariant(std::shared_ptr<const TVariantArray>(a));
          },
-         1, {3, 2, 1, 5}, {3, 7}},
+         1,
+         {3, 2, 1, 5},
+         {3, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -100,8 +102,8 @@ TEST_F(ExcelExportTest, SetValueMovesTheCurrentCellByMode) {
 
 TEST_F(ExcelExportTest, AThreeDimensionalArrayIsNotWritten) {
     Open();
-    auto cube = std::make_shared<TVariantArray>(
-        std::vector<TVariantArray::Bounds>{{1, 2}, {1, 2}, {1, 2}});
+    auto cube =
+        std::make_shared<TVariantArray>(std::vector<TVariantArray::Bounds>{{1, 2}, {1, 2}, {1, 2}});
     x.SetValue(TVariant(std::shared_ptr<const TVariantArray>(cube)), 0);
     EXPECT_TRUE(Sheet(1).Values().empty());
 }
@@ -207,18 +209,18 @@ TEST_F(ExcelExportTest, RefusedCallsFailWithTheOperationsMessage) {
          "Ошибка выбора ячейки"},
         {"column past the sheet", [](TExcelExport& e) { e.SelectCell(1, MaxColumns + 1); },
          "Ошибка выбора ячейки"},
-        {"range past the last row",
-         [](TExcelExport& e) { e.SelectRange(MaxRows - 1, 1, 3, 1); }, "Ошибка выбора диапазона ячеек"},
-        {"range of INT_MAX columns",
-         [](TExcelExport& e) { e.SelectRange(1, 2, 1, 2147483647); }, "Ошибка выбора диапазона ячеек"},
+        {"range past the last row", [](TExcelExport& e) { e.SelectRange(MaxRows - 1, 1, 3, 1); },
+         "Ошибка выбора диапазона ячеек"},
+        {"range of INT_MAX columns", [](TExcelExport& e) { e.SelectRange(1, 2, 1, 2147483647); },
+         "Ошибка выбора диапазона ячеек"},
         {"name with a slash", [](TExcelExport& e) { e.SetSheetName(1, "a/b"); },
          "Ошибка установки имени страницы"},
         {"name of 32 letters", [](TExcelExport& e) { e.SetSheetName(1, std::string(32, 'x')); },
          "Ошибка установки имени страницы"},
         {"empty name", [](TExcelExport& e) { e.SetSheetName(1, ""); },
          "Ошибка установки имени страницы"},
-        {"name of another sheet in other case",
-         [](TExcelExport& e) { e.SetSheetName(1, "ЛИСТ2"); }, "Ошибка установки имени страницы"},
+        {"name of another sheet in other case", [](TExcelExport& e) { e.SetSheetName(1, "ЛИСТ2"); },
+         "Ошибка установки имени страницы"},
         {"too many sheets", [](TExcelExport& e) { e.AddWorkbook(256); },
          "Ошибка добавления документа"},
         {"width 300", [](TExcelExport& e) { e.SetColumnWidth(300); },
@@ -231,8 +233,7 @@ TEST_F(ExcelExportTest, RefusedCallsFailWithTheOperationsMessage) {
          "Ошибка установки выравнивания текста в ячейках"},
         {"underline 7", [](TExcelExport& e) { e.SetFont(true, true, 7); },
          "Ошибка установки аттрибутов шрифта ячеек"},
-        {"text too long",
-         [](TExcelExport& e) { e.SetValue(TVariant(std::string(32768, 'z')), 0); },
+        {"text too long", [](TExcelExport& e) { e.SetValue(TVariant(std::string(32768, 'z')), 0); },
          "Ошибка установки значения ячейки"},
         {"move past the last column",
          [](TExcelExport& e) {

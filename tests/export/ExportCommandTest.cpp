@@ -5,10 +5,9 @@
 #include "persistence/ArchiveFileWriter.h"
 #include "support/TempFolder.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 // rx58cli export: the report of an archive file as the window makes it
@@ -45,8 +44,8 @@ TEST_F(ExportCommandTest, BuildsTheWindowsReportOfAFileForBothEditions) {
     for (const Edition* edition : {&EditionV3, &EditionV2}) {
         for (const bool calibration : {false, true}) {
             SCOPED_TRACE(std::string(edition->Name) + (calibration ? " with calibration" : ""));
-            std::vector<std::string> words = {"--edition", edition->Name, "export",
-                                              ArchiveFile(*edition), "-o", report};
+            std::vector<std::string> words = {"--edition",           edition->Name, "export",
+                                              ArchiveFile(*edition), "-o",          report};
             if (calibration)
                 words.push_back("--calibration");
             const auto outcome = RunTool(words);
@@ -128,10 +127,10 @@ TEST_F(ExportCommandTest, LibreOfficeReadsTheReport) {
         "' timeout 180 soffice -env:UserInstallation=file://" + (profile / "profile").string() +
         " --headless --convert-to"
         " 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
-        " --outdir '" + profile.string() + "' report.xlsx > lo.log 2>&1";
+        " --outdir '" +
+        profile.string() + "' report.xlsx > lo.log 2>&1";
     const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << ReadWholeFile(folder / "lo.log");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWholeFile(folder / "lo.log");
     const std::string current = ReadWholeFile(profile / "report-Текущие параметры.csv");
     EXPECT_EQ(current.rfind("Параметр,Значение\n", 0), 0u) << current;
     EXPECT_NE(current.find("\nQ1,12.5\n"), std::string::npos) << current;

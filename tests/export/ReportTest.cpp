@@ -1,5 +1,4 @@
 #include "ReportFixture.h"
-#include "support/TempFolder.h"
 #include "XlsxReadBack.h"
 #include "device/Rx58core.h"
 #include "device/Sysutil.h"
@@ -7,6 +6,7 @@
 #include "export/ParameterRows.h"
 #include "export/ReportViewSources.h"
 #include "export/XlsxFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +110,9 @@ TEST_P(ReportTest, CurrentParameterSheetHoldsCaptionsAndTheViewsValues) {
 
     const int ns1 = rows + 1 - 4;
     EXPECT_EQ(Cell(s, ns1, 1)["v"], "НС1");
-    EXPECT_EQ(Cell(s, ns1, 2)["v"], V3() ? "1. Неисправность ПТ1\n3. dt1<dt_min1\nC. P1>P_max1"
-                                         : "1. Неисправность ПТ1\n3. dt1<dt1мин\n9. Отрицат.небал.ТС1");
+    EXPECT_EQ(Cell(s, ns1, 2)["v"],
+              V3() ? "1. Неисправность ПТ1\n3. dt1<dt_min1\nC. P1>P_max1"
+                   : "1. Неисправность ПТ1\n3. dt1<dt1мин\n9. Отрицат.небал.ТС1");
     EXPECT_EQ(Cell(s, ns1 + 1, 2)["v"], nullptr); // no condition: empty text
     EXPECT_EQ(Cell(s, ns1 + 4, 1)["v"], "НС5");
     EXPECT_EQ(Cell(s, ns1 + 4, 2)["v"], "1. Сброс питания");
@@ -275,8 +276,8 @@ TEST_P(ReportTest, JournalSheetHoldsTheDecodersFourTexts) {
     RX58_namespace::JournalDecodeStruct decoder(Ed());
     for (int r = 0; r < 3; ++r) {
         decoder.Decode(data.Journal[static_cast<std::size_t>(r)]);
-        const std::string texts[] = {decoder.DateTimeText, decoder.ParamText,
-                                     decoder.OldValueText, decoder.NewValueText};
+        const std::string texts[] = {decoder.DateTimeText, decoder.ParamText, decoder.OldValueText,
+                                     decoder.NewValueText};
         for (int c = 1; c <= 4; ++c) {
             EXPECT_EQ(Cell(s, r + 2, c)["v"], texts[c - 1]) << r << ',' << c;
             EXPECT_EQ(Cell(s, r + 2, c)["fmt"], "@");
@@ -370,9 +371,9 @@ TEST_F(ReportRunTest, AnErrorWhileFillingEndsQuietlyWithTheSheetsWrittenSoFar) {
     BrokenView broken;
     report::ReportViews partial{&view, &broken, nullptr, {}};
     const auto target = folder / "partial.xlsx";
-    const auto outcome = report::BuildReport(
-        EditionV3, SmallDataSet(EditionV3), partial,
-        [&](spreadsheet::TWorkbook& b) { WriteXlsxFile(b, target); });
+    const auto outcome =
+        report::BuildReport(EditionV3, SmallDataSet(EditionV3), partial,
+                            [&](spreadsheet::TWorkbook& b) { WriteXlsxFile(b, target); });
     EXPECT_FALSE(outcome.Complete);
     EXPECT_FALSE(outcome.Cancelled);
     EXPECT_EQ(outcome.Error, "view gone");
@@ -385,9 +386,10 @@ TEST_F(ReportRunTest, AnErrorWhileFillingEndsQuietlyWithTheSheetsWrittenSoFar) {
 }
 
 TEST_F(ReportRunTest, ErrorsBeforeTheBuildLeaveTheReportWithTheirMessage) {
-    spreadsheet::SetApplicationFactory([]() -> std::shared_ptr<spreadsheet::TSpreadsheetApplication> {
-        throw std::runtime_error("no spreadsheet program");
-    });
+    spreadsheet::SetApplicationFactory(
+        []() -> std::shared_ptr<spreadsheet::TSpreadsheetApplication> {
+            throw std::runtime_error("no spreadsheet program");
+        });
     int presented = 0;
     try {
         report::BuildReport(EditionV3, RX58Valve{}, views,
@@ -414,21 +416,70 @@ namespace {
 
 // The version-2 setup sheet keeps its own order of rows.
 TEST(ParameterRows, VersionTwoSetupRowsInTheirOrder) {
-    const std::vector<std::string> expected = {
-        "Серийный номер", "Сетевой адрес", "Время", "Дата", "Корректировка (с/сут)",
-        "Отчетный день месяца", "Период теплопотребления", "Начало летнего периода",
-        "Начало зимнего периода", "Схема ТС1", "Схема ТС2", "Канал V5",
-        "Ед.измерения тепл.энергии", "НСХ ТСП t1", "НСХ ТСП t2", "НСХ ТСП t3", "НСХ ТСП t4",
-        "dt1мин (°C)", "dt2мин (°C)", "tхв дог. летн.", "tхв дог. зимн.", "Режим останова ТС",
-        "Реакция dt<dt_мин", "Реакция Неисправность ПД", "Реакция Неисправность ПР",
-        "Реакция Gv>Gmax", "Реакция Gотс<Gv<Gmin", "Реакция Gv<Gотс", "Реакция Небаланс ТС1",
-        "Реакция Небаланс ТС2", "Уставка небаланса расхода (%)", "Датчик P1", "Датчик P2",
-        "Датчик P3", "Датчик P4", "Ток P1", "Ток P2", "Ток P3", "Ток P4", "Pдог1", "Pдог2",
-        "Pдог3", "Pдог4", "Pхв дог.", "Вес имп.V1 (л/имп)", "Вес имп.V2 (л/имп)",
-        "Вес имп.V3 (л/имп)", "Вес имп.V4 (л/имп)", "Вес имп.V5 (л/имп)", "Gотс1 (м3/ч)",
-        "Gотс2 (м3/ч)", "Gотс3 (м3/ч)", "Gотс4 (м3/ч)", "Gотс5 (м3/ч)", "Gmin1 (м3/ч)",
-        "Gmin2 (м3/ч)", "Gmin3 (м3/ч)", "Gmin4 (м3/ч)", "Gmin5 (м3/ч)", "Gmax1 (м3/ч)",
-        "Gmax2 (м3/ч)", "Gmax3 (м3/ч)", "Gmax4 (м3/ч)", "Gmax5 (м3/ч)"};
+    const std::vector<std::string> expected = {"Серийный номер",
+                                               "Сетевой адрес",
+                                               "Время",
+                                               "Дата",
+                                               "Корректировка (с/сут)",
+                                               "Отчетный день месяца",
+                                               "Период теплопотребления",
+                                               "Начало летнего периода",
+                                               "Начало зимнего периода",
+                                               "Схема ТС1",
+                                               "Схема ТС2",
+                                               "Канал V5",
+                                               "Ед.измерения тепл.энергии",
+                                               "НСХ ТСП t1",
+                                               "НСХ ТСП t2",
+                                               "НСХ ТСП t3",
+                                               "НСХ ТСП t4",
+                                               "dt1мин (°C)",
+                                               "dt2мин (°C)",
+                                               "tхв дог. летн.",
+                                               "tхв дог. зимн.",
+                                               "Режим останова ТС",
+                                               "Реакция dt<dt_мин",
+                                               "Реакция Неисправность ПД",
+                                               "Реакция Неисправность ПР",
+                                               "Реакция Gv>Gmax",
+                                               "Реакция Gотс<Gv<Gmin",
+                                               "Реакция Gv<Gотс",
+                                               "Реакция Небаланс ТС1",
+                                               "Реакция Небаланс ТС2",
+                                               "Уставка небаланса расхода (%)",
+                                               "Датчик P1",
+                                               "Датчик P2",
+                                               "Датчик P3",
+                                               "Датчик P4",
+                                               "Ток P1",
+                                               "Ток P2",
+                                               "Ток P3",
+                                               "Ток P4",
+                                               "Pдог1",
+                                               "Pдог2",
+                                               "Pдог3",
+                                               "Pдог4",
+                                               "Pхв дог.",
+                                               "Вес имп.V1 (л/имп)",
+                                               "Вес имп.V2 (л/имп)",
+                                               "Вес имп.V3 (л/имп)",
+                                               "Вес имп.V4 (л/имп)",
+                                               "Вес имп.V5 (л/имп)",
+                                               "Gотс1 (м3/ч)",
+                                               "Gотс2 (м3/ч)",
+                                               "Gотс3 (м3/ч)",
+                                               "Gотс4 (м3/ч)",
+                                               "Gотс5 (м3/ч)",
+                                               "Gmin1 (м3/ч)",
+                                               "Gmin2 (м3/ч)",
+                                               "Gmin3 (м3/ч)",
+                                               "Gmin4 (м3/ч)",
+                                               "Gmin5 (м3/ч)",
+                                               "Gmax1 (м3/ч)",
+                                               "Gmax2 (м3/ч)",
+                                               "Gmax3 (м3/ч)",
+                                               "Gmax4 (м3/ч)",
+                                               "Gmax5 (м3/ч)"};
     std::vector<std::string> captions;
     for (const report::ParameterRow& row : report::SetupParameterRows(EditionV2))
         captions.emplace_back(row.Caption);

@@ -12,10 +12,8 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 // "Экспорт в Excel" in the window: the report of what the views show, saved
 // beside the user's documents under the default archive name and handed to
@@ -86,9 +84,10 @@ TEST_F(ReportWindowTest, TheReportOfTheOpenedFileIsSavedAndOpened) {
 }
 
 TEST_F(ReportWindowTest, AStartThatFailsShowsItsMessageAndWritesNothing) {
-    spreadsheet::SetApplicationFactory([]() -> std::shared_ptr<spreadsheet::TSpreadsheetApplication> {
-        throw std::runtime_error("no spreadsheet");
-    });
+    spreadsheet::SetApplicationFactory(
+        []() -> std::shared_ptr<spreadsheet::TSpreadsheetApplication> {
+            throw std::runtime_error("no spreadsheet");
+        });
     QString seen;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -1,11 +1,11 @@
-#include "support/TempFolder.h"
-#include "XlsxReadBack.h"
-#include "export/ExcelExport.h"
 #include "export/XlsxFile.h"
 
-#include <gtest/gtest.h>
+#include "XlsxReadBack.h"
+#include "export/ExcelExport.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sys/stat.h>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -13,8 +12,8 @@
 namespace exporttest {
 
 inline nlohmann::json ReadBack(const std::filesystem::path& file, int maxRows = 0) {
-    std::string command = "/usr/bin/python3 '" RX58_EXPORT_TEST_DIR "/read_xlsx.py' '" +
-                          file.string() + "'";
+    std::string command =
+        "/usr/bin/python3 '" RX58_EXPORT_TEST_DIR "/read_xlsx.py' '" + file.string() + "'";
     if (maxRows > 0)
         command += " " + std::to_string(maxRows);
     command += " 2>&1";
@@ -34,8 +33,8 @@ inline nlohmann::json ReadBack(const std::filesystem::path& file, int maxRows = 
 // The cell at (row, column) of a sheet read back; one whose every
 // attribute is null (see Absent) when it was not written.
 inline const nlohmann::json& Cell(const nlohmann::json& sheet, int row, int column) {
-    static const nlohmann::json none = {{"v", nullptr}, {"t", nullptr}, {"fmt", nullptr},
-                                        {"h", nullptr}, {"vert", nullptr}, {"bold", nullptr},
+    static const nlohmann::json none = {{"v", nullptr},      {"t", nullptr},    {"fmt", nullptr},
+                                        {"h", nullptr},      {"vert", nullptr}, {"bold", nullptr},
                                         {"italic", nullptr}, {"u", nullptr}};
     const std::string key = std::to_string(row) + "," + std::to_string(column);
     const auto& cells = sheet.at("cells");

@@ -1,6 +1,6 @@
 #include "FuzzInput.h"
-#include "channels/modem/DialOutcome.h"
 #include "channels/modem/AtTerminal.h"
+#include "channels/modem/DialOutcome.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -72,10 +72,11 @@ void Records() {
         const std::uint8_t edition = e == &EditionV2 ? 1 : 0;
         for (int kind = device::akHourly; kind <= device::akMonthlyTotals; ++kind) {
             Bytes seed{static_cast<std::uint8_t>(edition | kind << 1)};
-            const Bytes record =
-                kind == device::akJournal  ? fuzz::task_drive_detail::ScriptedCalculator::Journal(21)
-                : kind == device::akHourly ? fuzz::task_drive_detail::ScriptedCalculator::Hourly(*e, 7)
-                                           : fuzz::task_drive_detail::ScriptedCalculator::Full(*e, 12);
+            const Bytes record = kind == device::akJournal
+                                     ? fuzz::task_drive_detail::ScriptedCalculator::Journal(21)
+                                 : kind == device::akHourly
+                                     ? fuzz::task_drive_detail::ScriptedCalculator::Hourly(*e, 7)
+                                     : fuzz::task_drive_detail::ScriptedCalculator::Full(*e, 12);
             seed.insert(seed.end(), record.begin(), record.end());
             Write("records", EditionName(*e) + "-kind" + std::to_string(kind), seed);
         }

@@ -111,7 +111,8 @@ inline std::vector<Bytes> Numbered(int count, const std::function<Bytes(int)>& m
 
 // A small calculator: a few records in every archive, writes acknowledged.
 inline void FillDevice(ScriptedCalculator& device, const Edition& e) {
-    device.SetArchive(0, {99, 0, 5}, Numbered(5, [&](int i) { return ScriptedCalculator::Hourly(e, i); }));
+    device.SetArchive(0, {99, 0, 5},
+                      Numbered(5, [&](int i) { return ScriptedCalculator::Hourly(e, i); }));
     device.SetArchive(1, {30, 0, 2},
                       Numbered(2, [&](int i) { return ScriptedCalculator::Full(e, i + 1); }));
     device.SetArchive(2, {11, 0, 1},

@@ -1,4 +1,5 @@
 #include "channels/modem/DialString.h"
+
 #include "channels/modem/TtapiTexts.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "support/ChanelEventLog.h"
-#include "support/SimulatedModem.h"
 #include "channels/modem/TTapi.h"
 #include "channels/modem/TtapiTexts.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/StoredValues.h"
 #include "platform/EventLoop.h"
+#include "support/ChanelEventLog.h"
+#include "support/SimulatedModem.h"
 #include "tasks/ProgramTapi.h"
 
 #include <algorithm>

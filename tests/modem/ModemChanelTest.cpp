@@ -1,9 +1,9 @@
-#include "support/ChanelEventLog.h"
-#include "support/SimulatedModem.h"
 #include "channels/modem/TTapiQueueIDChanel.h"
 #include "channels/modem/TtapiTexts.h"
 #include "platform/CancelToken.h"
 #include "platform/EventLoop.h"
+#include "support/ChanelEventLog.h"
+#include "support/SimulatedModem.h"
 
 #include <algorithm>
 #include <fcntl.h>

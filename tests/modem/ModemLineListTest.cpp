@@ -1,4 +1,5 @@
 #include "channels/modem/ModemLineList.h"
+
 #include "persistence/ProgramKeys.h"
 #include "persistence/StoredValues.h"
 #include "tasks/ProgramTapi.h"
@@ -39,8 +40,8 @@ struct ModemLineList : ::testing::Test {
 TEST_F(ModemLineList, PortsComeFirstThenTheUsersLinesInStoredOrder) {
     AddLine("Офис", "/dev/ttyACM0", "AT&F");
     AddLine("Склад", "/dev/ttyUSB3");
-    const auto lines =
-        tasks::ProgramModemLines({{"COM1", "/dev/ttyS0"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}}, document);
+    const auto lines = tasks::ProgramModemLines(
+        {{"COM1", "/dev/ttyS0"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}}, document);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], (ModemLineConfig{"COM1", "/dev/ttyS0", "", 1000ms}));
     EXPECT_EQ(lines[1].Name, "/dev/ttyUSB0");
@@ -50,7 +51,8 @@ TEST_F(ModemLineList, PortsComeFirstThenTheUsersLinesInStoredOrder) {
 
 TEST_F(ModemLineList, AUsersLineNamedAfterAPortGivesThatPortItsSettings) {
     AddLine("COM2", "/dev/ttyS1", "ATX3");
-    const auto lines = tasks::ProgramModemLines({{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}, document);
+    const auto lines =
+        tasks::ProgramModemLines({{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}, document);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], (ModemLineConfig{"COM2", "/dev/ttyS1", "ATX3", 1000ms}));
 }

@@ -1,5 +1,5 @@
-#include "channels/modem/DialOutcome.h"
 #include "channels/modem/CallState.h"
+#include "channels/modem/DialOutcome.h"
 #include "channels/modem/TtapiTexts.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "channels/core/ChanelTexts.h"
-#include "channels/network/TMoxaQueueIDChanel.h"
 #include "channels/network/SocketLibrary.h"
+#include "channels/network/TMoxaQueueIDChanel.h"
 #include "network/FakeAdapter.h"
 #include "platform/EventLoop.h"
 

@@ -1,6 +1,5 @@
-#include "channels/network/TMoxaPort.h"
-
 #include "channels/network/SocketLibrary.h"
+#include "channels/network/TMoxaPort.h"
 #include "network/FakeAdapter.h"
 
 #include <cerrno>

@@ -1,9 +1,9 @@
 // Its own test program: it counts every allocation of the process.
 
 #include "ArchiveFileSamples.h"
-#include "support/TempFolder.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "support/TempFolder.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -2,12 +2,12 @@
 #include "ChildProcess.h"
 #include "FileSizeLimit.h"
 #include "SmallFileSystem.h"
-#include "support/TempFolder.h"
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileHeader.h"
 #include "persistence/ArchiveFileName.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
+#include "support/TempFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
-#include "support/TempFolder.h"
 #include "persistence/KeptAsideStore.h"
+
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/ReadSettings.h"
 #include "persistence/RegistryText.h"
 #include "persistence/Utf.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -67,9 +68,9 @@ TEST(KeptAsideStore, TheRegistryEditorsUtf16ExportLoadsAndLoadingLeavesItAlone) 
     EXPECT_EQ(setup.MonitoringInterval, 12);
     ReadSettings read;
     read.Load(store); // its key is missing: created, the rest kept
-    EXPECT_EQ(store.Read().GetString("\\Software\\Veldrin\\RX58Manager\\ChanelSetup",
-                                     "ComPortName"),
-              "/dev/ttyUSB1");
+    EXPECT_EQ(
+        store.Read().GetString("\\Software\\Veldrin\\RX58Manager\\ChanelSetup", "ComPortName"),
+        "/dev/ttyUSB1");
     EXPECT_TRUE(KeptAsideFiles(folder).empty());
     EXPECT_TRUE(TakeKeptAsideStores().empty());
 

@@ -1,4 +1,5 @@
 #include "persistence/RegistryText.h"
+
 #include "persistence/Utf.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "persistence/SettingsStore.h"
 
 #include "ChildProcess.h"
-#include "support/TempFolder.h"
 #include "persistence/RegistryText.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,11 +1,11 @@
 #include "ChildProcess.h"
-#include "support/TempFolder.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/ReadSettings.h"
 #include "persistence/RegistryText.h"
 #include "persistence/StoredValues.h"
+#include "support/TempFolder.h"
 
 #include <atomic>
 #include <cmath>
@@ -36,6 +36,9 @@ void ExpectDefaults(const RX58ChanelSetup& s) {
     EXPECT_EQ(s.PhoneNumber, "");
     EXPECT_EQ(s.MonitoringInterval, 6);
     EXPECT_EQ(s.NetAddress, 0);
+    EXPECT_EQ(s.AdapterHost, "");
+    EXPECT_EQ(s.AdapterDataPort, 4001);
+    EXPECT_EQ(s.AdapterCommandPort, 966);
 }
 
 void ExpectDefaults(const ReadSettings& s) {
@@ -56,6 +59,9 @@ RX58ChanelSetup SampleChanelSetup() {
     s.ModemName = "Модем на линии «Городская»";
     s.PhoneNumber = "+7 (495) 123-45-67";
     s.MonitoringInterval = 30;
+    s.AdapterHost = "adapter-7.local";
+    s.AdapterDataPort = 4003;
+    s.AdapterCommandPort = 968;
     return s;
 }
 
@@ -89,6 +95,9 @@ TEST_F(StoredSettings, SaveThenLoadGivesBackEveryStoredField) {
     EXPECT_EQ(loaded.ModemName, chanel.ModemName);
     EXPECT_EQ(loaded.PhoneNumber, chanel.PhoneNumber);
     EXPECT_EQ(loaded.MonitoringInterval, chanel.MonitoringInterval);
+    EXPECT_EQ(loaded.AdapterHost, chanel.AdapterHost);
+    EXPECT_EQ(loaded.AdapterDataPort, chanel.AdapterDataPort);
+    EXPECT_EQ(loaded.AdapterCommandPort, chanel.AdapterCommandPort);
 
     ReadSettings read;
     read.ReadHourArchive = false;
@@ -116,7 +125,8 @@ TEST_F(StoredSettings, StoresTheRegistryValuesWithTheirTypesAndNames) {
     const RegistryDocument d = store.Read();
     EXPECT_EQ(d.ValueNames(ChanelSetupKey),
               (std::vector<std::string>{"CurrentChanel", "ComPortName", "ModemName", "PhoneNumber",
-                                        "MonitoringInterval", "NetAddress", "FastExchange"}));
+                                        "MonitoringInterval", "NetAddress", "AdapterHost",
+                                        "AdapterDataPort", "AdapterCommandPort", "FastExchange"}));
     EXPECT_EQ(d.GetDword(ChanelSetupKey, "NetAddress"), 17u);
     EXPECT_EQ(d.GetDword(ChanelSetupKey, "FastExchange"), 0u);
     EXPECT_EQ(d.GetString(ChanelSetupKey, "ModemName"), "Модем на линии «Городская»");
@@ -131,6 +141,32 @@ TEST_F(StoredSettings, StoresTheRegistryValuesWithTheirTypesAndNames) {
                         "\"CurrentChanel\"=dword:00000001\n"),
               std::string::npos)
         << text;
+}
+
+// A store an earlier version wrote has no adapter values: it loads as it
+// was, with the adapter's defaults; kind 2 and bad ports are kept or
+// refused value by value.
+TEST_F(StoredSettings, AnOlderStoreLoadsAndTheAdapterValuesAreCheckedOneByOne) {
+    Put(ChanelSetupKey, "CurrentChanel", RegistryValue::MakeDword(1));
+    Put(ChanelSetupKey, "PhoneNumber", RegistryValue::MakeString("5551234"));
+    RX58ChanelSetup old;
+    old.Load(store);
+    EXPECT_EQ(old.CurrentChanel, 1);
+    EXPECT_EQ(old.PhoneNumber, "5551234");
+    EXPECT_EQ(old.AdapterHost, "");
+    EXPECT_EQ(old.AdapterDataPort, 4001);
+    EXPECT_EQ(old.AdapterCommandPort, 966);
+
+    Put(ChanelSetupKey, "CurrentChanel", RegistryValue::MakeDword(2));
+    Put(ChanelSetupKey, "AdapterHost", RegistryValue::MakeString("10.0.0.5"));
+    Put(ChanelSetupKey, "AdapterDataPort", RegistryValue::MakeDword(70000));
+    Put(ChanelSetupKey, "AdapterCommandPort", RegistryValue::MakeDword(0));
+    RX58ChanelSetup adapter;
+    adapter.Load(store);
+    EXPECT_EQ(adapter.CurrentChanel, 2);
+    EXPECT_EQ(adapter.AdapterHost, "10.0.0.5");
+    EXPECT_EQ(adapter.AdapterDataPort, 4001) << "no TCP port above 65535";
+    EXPECT_EQ(adapter.AdapterCommandPort, 966) << "no TCP port 0";
 }
 
 TEST_F(StoredSettings, AnExpandableComPortNameLoadsAsTheDefault) {

@@ -1,7 +1,7 @@
 #include "persistence/WritableFile.h"
 
-#include "support/TempFolder.h"
 #include "persistence/AtomicFile.h"
+#include "support/TempFolder.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -32,8 +32,12 @@ TEST(WritableFile, OnlyANewNameOrARegularFileCanBeWritten) {
     std::filesystem::create_symlink(folder / "fifo", folder / "link-to-fifo");
     std::filesystem::create_symlink(folder / "regular", folder / "link-to-regular");
     const Target targets[] = {
-        {"new.arch", 0},      {"regular", 0},          {"link-to-regular", 0},
-        {"fifo", EINVAL},     {"link-to-fifo", EINVAL}, {"folder", EISDIR},
+        {"new.arch", 0},
+        {"regular", 0},
+        {"link-to-regular", 0},
+        {"fifo", EINVAL},
+        {"link-to-fifo", EINVAL},
+        {"folder", EISDIR},
         {"no-folder/x.arch", ENOENT},
     };
     for (const Target& t : targets) {
@@ -48,8 +52,8 @@ TEST(WritableFile, OnlyANewNameOrARegularFileCanBeWritten) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "folder", "link-to-fifo",
-                                               "link-to-regular", "regular"}))
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "folder", "link-to-fifo", "link-to-regular",
+                                               "regular"}))
         << "the check leaves nothing behind and makes nothing";
     EXPECT_EQ(ReadWholeFile(folder / "regular"), "old");
 }
@@ -60,8 +64,7 @@ TEST(WritableFile, TheAtomicWriterNeverReplacesWhatIsNotARegularFile) {
     std::filesystem::create_directory(folder / "folder");
     for (const char* name : {"fifo", "folder"}) {
         AtomicFileWriter writer;
-        EXPECT_FALSE(writer.Open(folder / name) && writer.Write("x", 1) && writer.Commit())
-            << name;
+        EXPECT_FALSE(writer.Open(folder / name) && writer.Write("x", 1) && writer.Commit()) << name;
     }
     EXPECT_TRUE(IsFifo(folder / "fifo"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "folder"));

@@ -1,15 +1,16 @@
 #include "protocol/Crc16.h"
 #include "protocol/Modbus.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::uint8_t* p, int n) { return {p, p + n}; }
+std::vector<std::uint8_t> Bytes(const std::uint8_t* p, int n) {
+    return {p, p + n};
+}
 
 TEST(Crc16, KnownValuesAndTable) {
     const std::uint8_t abc[] = {'a', 'b', 'c'};

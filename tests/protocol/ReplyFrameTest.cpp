@@ -1,9 +1,9 @@
-#include "protocol/Crc16.h"
-#include "protocol/Modbus.h"
 #include "protocol/ReplyFrame.h"
 
-#include <gtest/gtest.h>
+#include "protocol/Crc16.h"
+#include "protocol/Modbus.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

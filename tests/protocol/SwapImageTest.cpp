@@ -1,9 +1,8 @@
 #include "editions/Edition.h"
 #include "protocol/Modbus.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "route/RouteQueue.h"
 #include "route/RouteSummary.h"
+#include "route/SiteConnection.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -47,6 +48,35 @@ TEST(RouteFile, DefaultsFillEverySiteKeyTheSiteLeavesOut) {
     EXPECT_EQ(bare.Sites[0].Archives, ArchiveChoice{}) << "every archive by default";
 }
 
+// Sites behind network serial adapters: a site's own serial port keeps it
+// off the default adapter, and the stored command port is left as it was.
+TEST(RouteFile, AnAdapterSiteOpensTheAdapterChannelWithItsHostAndPort) {
+    const route::Route r = ParseRoute(R"({
+        "defaults": {"tcp": "10.0.0.5:4001"},
+        "sites": [
+            {"name": "A"},
+            {"name": "B", "tcp": "[fe80::1]:4002", "address": 3},
+            {"name": "C", "port": "COM2"}
+        ]})");
+    ASSERT_EQ(r.Sites.size(), 3u);
+    EXPECT_EQ(r.Sites[0].Link, SiteLink::Adapter);
+    EXPECT_EQ(r.Sites[0].AdapterHost, "10.0.0.5");
+    EXPECT_EQ(r.Sites[0].AdapterDataPort, 4001);
+    EXPECT_EQ(r.Sites[1].AdapterHost, "fe80::1");
+    EXPECT_EQ(r.Sites[1].AdapterDataPort, 4002);
+    EXPECT_EQ(r.Sites[2].Link, SiteLink::Port);
+
+    RX58ChanelSetup setup;
+    setup.CurrentChanel = 0;
+    setup.AdapterCommandPort = 950;
+    route::ApplySite(r.Sites[1], setup);
+    EXPECT_EQ(setup.CurrentChanel, 2);
+    EXPECT_EQ(setup.AdapterHost, "fe80::1");
+    EXPECT_EQ(setup.AdapterDataPort, 4002);
+    EXPECT_EQ(setup.AdapterCommandPort, 950);
+    EXPECT_EQ(setup.NetAddress, 3);
+}
+
 TEST(RouteFile, TheExampleRouteIsAGoodRoute) {
     const char* source = std::getenv("RX58_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
@@ -78,7 +108,7 @@ TEST(RouteFile, AMistakeIsRefusedWithTheSiteAndTheReason) {
          "участок «A»: это имя уже есть в маршруте"},
         {R"({"sites": [{"port": "p"}]})", "участок №1: нет имени (\"name\")"},
         {R"({"sites": [{"name": "A"}]})",
-         "участок «A»: не задана связь: нужен \"port\" или \"modem\" с \"phone\""},
+         "участок «A»: не задана связь: нужен \"port\", \"modem\" с \"phone\" или \"tcp\""},
         {R"({"sites": [{"name": "A", "port": "p", "modem": "M", "phone": "1"}]})",
          "участок «A»: заданы и порт (\"port\"), и модем (\"modem\", \"phone\"): нужно что-то "
          "одно"},
@@ -92,8 +122,14 @@ TEST(RouteFile, AMistakeIsRefusedWithTheSiteAndTheReason) {
         {R"({"sites": [{"name": "route-summary.json", "port": "p"}]})",
          "участок «route-summary.json»: имя «route-summary.json» занято сводкой маршрута"},
         {R"({"sites": [{"name": "", "port": "p"}]})", "участок №1: значение «name» пустое"},
-        {R"({"sites": [{"name": "A", "tcp": "10.0.0.5:4001"}]})",
-         "участок «A»: связь через сетевой адаптер (\"tcp\") пока не поддерживается"},
+        {R"({"sites": [{"name": "A", "tcp": "10.0.0.5"}]})",
+         "участок «A»: адрес «10.0.0.5» нужно задать как УЗЕЛ:ПОРТ (например "
+         "192.168.1.20:4001)"},
+        {R"({"sites": [{"name": "A", "tcp": "10.0.0.5:0"}]})",
+         "участок «A»: неверный порт TCP «0»: допустимо целое число от 1 до 65535"},
+        {R"({"sites": [{"name": "A", "tcp": "10.0.0.5:4001", "port": "p"}]})",
+         "участок «A»: заданы и сетевой адаптер (\"tcp\"), и порт или модем: нужно что-то "
+         "одно"},
         {R"({"defaults": {"name": "A"}, "sites": [{"name": "B", "port": "p"}]})",
          "defaults: имя участка не может стоять в defaults"},
         {R"({"defaults": {"adress": 3}, "sites": [{"name": "B", "port": "p"}]})",

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "support/FakeChanel.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
 #include "device/Rx58datatypes.h"
 #include "editions/ArchiveLayout.h"
+#include "support/FakeChanel.h"
 
 #include <array>
 #include <functional>

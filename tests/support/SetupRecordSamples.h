@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editions/Rx58Records.h"
 #include "device/Rx58datatypes.h"
 #include "device/Sysutil.h"
 #include "editions/Edition.h"
+#include "editions/Rx58Records.h"
 
 #include <cstdint>
 #include <vector>

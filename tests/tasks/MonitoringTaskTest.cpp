@@ -1,5 +1,5 @@
-#include "support/ScriptedCalculator.h"
 #include "TaskFixture.h"
+#include "support/ScriptedCalculator.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/TaskTexts.h"
 

@@ -1,7 +1,7 @@
-#include "support/ScriptedCalculator.h"
 #include "TaskFixture.h"
 #include "editions/TaskPlan.h"
 #include "persistence/ReadSettings.h"
+#include "support/ScriptedCalculator.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/TaskTexts.h"
 
@@ -29,10 +29,12 @@ protected:
     void FillSmallDevice() {
         device.SetArchive(0, {99, 0, 5},
                           Numbered(5, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i); }));
-        device.SetArchive(1, {30, 0, 2},
-                          Numbered(2, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 1); }));
-        device.SetArchive(2, {11, 0, 1},
-                          Numbered(1, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 10); }));
+        device.SetArchive(1, {30, 0, 2}, Numbered(2, [&](int i) {
+                              return ScriptedCalculator::Full(Ed(), i + 1);
+                          }));
+        device.SetArchive(2, {11, 0, 1}, Numbered(1, [&](int i) {
+                              return ScriptedCalculator::Full(Ed(), i + 10);
+                          }));
         device.SetArchive(3, {499, 0, 4},
                           Numbered(4, [](int i) { return ScriptedCalculator::Journal(19 + i); }));
     }
@@ -120,8 +122,9 @@ TEST_P(ReadAllTest, RingDescriptorsGiveTheFirstPage) {
     };
     for (const auto& c : cases) {
         device.Pages.clear();
-        device.SetArchive(
-            0, c.ring, Numbered(c.total, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i % 24); }));
+        device.SetArchive(0, c.ring, Numbered(c.total, [&](int i) {
+                              return ScriptedCalculator::Hourly(Ed(), i % 24);
+                          }));
         device.PerPage = 255;
         RX58Valve set;
         chanel = nullptr;
@@ -141,8 +144,9 @@ TEST_P(ReadAllTest, RingDescriptorsGiveTheFirstPage) {
 }
 
 TEST_P(ReadAllTest, PagesFollowTheNamedIndexAndCapTheCount) {
-    device.SetArchive(0, {999, 0, 300},
-                      Numbered(300, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i % 24); }));
+    device.SetArchive(0, {999, 0, 300}, Numbered(300, [&](int i) {
+                          return ScriptedCalculator::Hourly(Ed(), i % 24);
+                      }));
     device.PerPage = 1;
     RX58ReadAllParamsTask task(context, &data, true);
     ASSERT_TRUE(RunToEnd(task));
@@ -157,11 +161,13 @@ TEST_P(ReadAllTest, PagesFollowTheNamedIndexAndCapTheCount) {
 }
 
 TEST_P(ReadAllTest, RejectedRecordsAreSkippedButCounted) {
-    std::vector<Bytes> hours = Numbered(4, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i); });
+    std::vector<Bytes> hours =
+        Numbered(4, [&](int i) { return ScriptedCalculator::Hourly(Ed(), i); });
     hours[1][10] ^= 0x55;                                    // CRC no longer matches
     std::fill(hours[2].begin(), hours[2].begin() + 4, 0xFF); // erased
     device.SetArchive(0, {99, 0, 4}, hours);
-    std::vector<Bytes> days = Numbered(2, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 1); });
+    std::vector<Bytes> days =
+        Numbered(2, [&](int i) { return ScriptedCalculator::Full(Ed(), i + 1); });
     days[0].back() ^= 1; // totals check broken
     device.SetArchive(1, {30, 0, 2}, days);
     RX58ReadAllParamsTask task(context, &data, true);

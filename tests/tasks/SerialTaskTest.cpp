@@ -1,7 +1,7 @@
+#include "platform/EventLoop.h"
 #include "support/ChanelEventLog.h"
 #include "support/PtyDevice.h"
 #include "support/TempFolder.h"
-#include "platform/EventLoop.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
@@ -46,8 +46,7 @@ protected:
 // the timer, the channel closes once its read has ended, no thread is left.
 TEST_F(SerialTaskTest, StopDuringASilentTransferClosesCleanly) {
     {
-        channels::testing::PtyDevice device(
-            [](const Bytes&) { return std::vector<ReplyPiece>{}; });
+        channels::testing::PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
         UsePort(device.SlavePath());
         tasks::TaskRunner runner(loop);
         auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &data, true);
@@ -88,8 +87,7 @@ TEST_F(SerialTaskTest, MissingPortFailsToConnect) {
 // task ends within its time-outs with a clear text.
 TEST_F(SerialTaskTest, VanishedDeviceEndsTheTask) {
     {
-        channels::testing::PtyDevice device(
-            [](const Bytes&) { return std::vector<ReplyPiece>{}; });
+        channels::testing::PtyDevice device([](const Bytes&) { return std::vector<ReplyPiece>{}; });
         UsePort(device.SlavePath());
         device.Vanish(true);
         tasks::TaskRunner runner(loop);

@@ -1,6 +1,6 @@
-#include "support/ScriptedCalculator.h"
 #include "TaskFixture.h"
 #include "editions/TaskPlan.h"
+#include "support/ScriptedCalculator.h"
 #include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskTexts.h"
 

@@ -1,10 +1,10 @@
-#include "support/ChanelEventLog.h"
 #include "device/ArchiveRecord.h"
 #include "device/Rx58datatypes.h"
 #include "persistence/ReadSettings.h"
-#include "support/TempFolder.h"
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
+#include "support/ChanelEventLog.h"
+#include "support/TempFolder.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
 #include "tasks/RX58ServiceTask.h"
@@ -418,8 +418,8 @@ protected:
         ReadResult result;
         tasks::TaskRunner runner(loop);
         auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &result.Data, true);
-        EXPECT_TRUE(loop.RunUntil([&] { return task.GetState() >= tsDone; },
-                                  std::chrono::minutes(5)));
+        EXPECT_TRUE(
+            loop.RunUntil([&] { return task.GetState() >= tsDone; }, std::chrono::minutes(5)));
         result.State = task.GetState();
         result.Text = task.GetStatusText();
         EXPECT_EQ(runner.StopAndWait(loop), tasks::StopOutcome::NotRunning);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/EventLoop.h"
 #include "support/FakeChanel.h"
 #include "support/TempFolder.h"
-#include "platform/EventLoop.h"
 #include "tasks/RX58Task.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
-#include "support/ScriptedCalculator.h"
+#include "tasks/TaskRunner.h"
+
 #include "TaskFixture.h"
+#include "support/ScriptedCalculator.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ServiceTask.h"
-#include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
 
 #include <chrono>
@@ -29,8 +30,10 @@ protected:
         });
         runner.SetEvents({
             .changed = [this](RX58Task& task) { shown.push_back(task.GetStatusText()); },
-            .ended = [this](RX58Task& task,
-                            TaskOutcome outcome) { ends.push_back({outcome, task.GetStatusText()}); },
+            .ended =
+                [this](RX58Task& task, TaskOutcome outcome) {
+                    ends.push_back({outcome, task.GetStatusText()});
+                },
         });
     }
     ~TaskRunnerTest() override {
@@ -76,7 +79,8 @@ TEST_F(TaskRunnerTest, AFailureEndsWithItsText) {
 TEST_F(TaskRunnerTest, InstallReplacesThePreviousTask) {
     RX58Valve data;
     runner.Emplace<RX58MonitoringTask>(context, &data, true);
-    ASSERT_TRUE(loop.RunUntil([&] { return chanelsMade == 1 && !chanel->SentFrames.empty(); }, 10s));
+    ASSERT_TRUE(
+        loop.RunUntil([&] { return chanelsMade == 1 && !chanel->SentFrames.empty(); }, 10s));
     RX58Task& second = runner.Emplace<RX58WriteCurrentTimeTask>(context, true);
     EXPECT_EQ(runner.Task(), &second);
     ASSERT_TRUE(loop.RunUntil([&] { return !ends.empty(); }, 10s));
@@ -122,9 +126,9 @@ TEST_F(TaskRunnerTest, StopGivesUpOnAChanelThatDoesNotClose) {
 TEST_F(TaskRunnerTest, TheEndMayInstallTheNextTask) {
     int installs = 0;
     runner.SetEvents({.changed = {}, .ended = [&](RX58Task&, TaskOutcome) {
-        if (++installs < 3)
-            runner.Emplace<RX58WriteCurrentTimeTask>(context, true);
-    }});
+                          if (++installs < 3)
+                              runner.Emplace<RX58WriteCurrentTimeTask>(context, true);
+                      }});
     runner.Emplace<RX58WriteCurrentTimeTask>(context, true);
     ASSERT_TRUE(loop.RunUntil([&] { return installs == 3; }, 20s));
     EXPECT_EQ(chanelsMade, 3);

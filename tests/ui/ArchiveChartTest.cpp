@@ -6,6 +6,7 @@
 #include "ui/views/TArchiveFrame.h"
 #include "views/ArchiveSeries.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
@@ -15,16 +16,13 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QApplication>
 #include <QSvgRenderer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace editions;
 
@@ -37,13 +35,12 @@ const Edition* const BothEditions[] = {&EditionV3, &EditionV2};
 RX58Archive Hours(const Edition& e, int count, int spike, std::vector<int> refused = {}) {
     RX58Archive list;
     for (int i = 0; i < count; ++i) {
-        const device::ArchiveValue values[] = {
-            {afYear, 24},
-            {afMonth, 3.0 + i / 24 / 28},
-            {afDay, 1.0 + (i / 24) % 28},
-            {afHour, double(i % 24)},
-            {afQ1, i == spike ? 5000.0 : 100.0 + i % 10},
-            {afSchemes, 0x12}};
+        const device::ArchiveValue values[] = {{afYear, 24},
+                                               {afMonth, 3.0 + i / 24 / 28},
+                                               {afDay, 1.0 + (i / 24) % 28},
+                                               {afHour, double(i % 24)},
+                                               {afQ1, i == spike ? 5000.0 : 100.0 + i % 10},
+                                               {afSchemes, 0x12}};
         auto r = device::MakeFullArchiveRecord(e, values);
         if (std::find(refused.begin(), refused.end(), i) != refused.end())
             for (std::size_t k = 0; k < 4; ++k)
@@ -97,7 +94,8 @@ TEST(ArchiveChart, EachArchiveKindOffersItsNumberColumnsTheJournalNone) {
             const auto expected = views::ChartColumns(*e, kind);
             ASSERT_EQ(list->count(), static_cast<int>(expected.size()));
             for (int i = 0; i < list->count(); ++i)
-                EXPECT_EQ(list->item(i)->text().toStdString(), expected[static_cast<std::size_t>(i)].Caption);
+                EXPECT_EQ(list->item(i)->text().toStdString(),
+                          expected[static_cast<std::size_t>(i)].Caption);
             EXPECT_EQ(list->item(0)->text(), QStringLiteral("Q1"));
 
             // Back to the table: it is the table that shows again.
@@ -156,7 +154,8 @@ TEST(ArchiveChart, SavesPngAndSvgAndReportsAnUnwritableFile) {
 
     for (const char* name : {"missing/chart.png", "missing/chart.svg"}) {
         error.clear();
-        EXPECT_FALSE(chart->SaveChart(QString::fromStdString((folder / name).string()), error)) << name;
+        EXPECT_FALSE(chart->SaveChart(QString::fromStdString((folder / name).string()), error))
+            << name;
         EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл"))) << name;
     }
 }
@@ -205,9 +204,11 @@ TEST(ArchiveChart, HoverShowsTheRecordItselfWhenDrawingIsReduced) {
             // Through the mouse: move over the record's place on the plot.
             const QPointF valuePos(static_cast<double>(msecs), 100.0);
             const QPointF chartPos = chart->Chart()->mapToPosition(valuePos, line);
-            const QPoint viewPos = chart->ChartView()->mapFromScene(chart->Chart()->mapToScene(chartPos));
-            QMouseEvent move(QEvent::MouseMove, viewPos, chart->ChartView()->viewport()->mapToGlobal(viewPos),
-                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            const QPoint viewPos =
+                chart->ChartView()->mapFromScene(chart->Chart()->mapToScene(chartPos));
+            QMouseEvent move(QEvent::MouseMove, viewPos,
+                             chart->ChartView()->viewport()->mapToGlobal(viewPos), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(chart->ChartView()->viewport(), &move);
             const auto* label = chart->findChild<QLabel*>(QStringLiteral("ChartHoverLabel"));
             ASSERT_NE(label, nullptr);

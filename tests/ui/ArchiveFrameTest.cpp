@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace editions;
@@ -23,9 +22,9 @@ const Edition* const BothEditions[] = {&EditionV3, &EditionV2};
 
 FullArchiveStruct Day(const Edition& e, int day, double q1, double totalQ1) {
     const device::ArchiveValue values[] = {
-        {afYear, 24},      {afMonth, 3},           {afDay, double(day)}, {afHour, 13},
-        {afQ1, q1},        {afTotalQ1, totalQ1},   {afSchemes, 0x12},    {afNS1, 0x0201},
-        {afT1_1, 1439},    {afTotalT2_1, 4000000}, {afGmax5, 123.25},    {aft1, -1.5}};
+        {afYear, 24},   {afMonth, 3},           {afDay, double(day)}, {afHour, 13},
+        {afQ1, q1},     {afTotalQ1, totalQ1},   {afSchemes, 0x12},    {afNS1, 0x0201},
+        {afT1_1, 1439}, {afTotalT2_1, 4000000}, {afGmax5, 123.25},    {aft1, -1.5}};
     return device::MakeFullArchiveRecord(e, values);
 }
 

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,10 +30,10 @@ protected:
 };
 
 TEST_F(CalibrationFrame, ControlsAndTheirCaptions) {
-    for (const char* name : {"AdcCode_t1", "AdcCode_t2", "AdcCode_t3", "AdcCode_t4", "AdcCode_P1",
-                             "AdcCode_P2", "AdcCode_P3", "AdcCode_P4", "R100", "R700", "I20_1",
-                             "I20_2", "I20_3", "I20_4", "I_OFFSET_1", "I_OFFSET_2", "I_OFFSET_3",
-                             "I_OFFSET_4"})
+    for (const char* name :
+         {"AdcCode_t1", "AdcCode_t2", "AdcCode_t3", "AdcCode_t4", "AdcCode_P1", "AdcCode_P2",
+          "AdcCode_P3", "AdcCode_P4", "R100", "R700", "I20_1", "I20_2", "I20_3", "I20_4",
+          "I_OFFSET_1", "I_OFFSET_2", "I_OFFSET_3", "I_OFFSET_4"})
         EXPECT_FALSE(Get(name)->isReadOnly()) << name;
     for (int i = 1; i <= 4; ++i) {
         const QByteArray name = QByteArray("CheckBoxCode_t") + QByteArray::number(i);
@@ -42,10 +41,15 @@ TEST_F(CalibrationFrame, ControlsAndTheirCaptions) {
         EXPECT_TRUE(box->isChecked()) << "checked at start";
         EXPECT_EQ(box->text(), QStringLiteral("Код t%1").arg(i));
     }
-    const std::pair<const char*, const char*> buttons[] = {
-        {"ButtonR100", "R100"},           {"ButtonR700", "R700"},      {"Button_I20_1", "I20_1"},
-        {"Button_I20_2", "I20_2"},        {"Button_I20_3", "I20_3"},   {"Button_I20_4", "I20_4"},
-        {"Button_I_OFFSET", "I_OFFSET_1"}, {"GetCalibration", "Считать"}, {"SetCalibration", "Записать"}};
+    const std::pair<const char*, const char*> buttons[] = {{"ButtonR100", "R100"},
+                                                           {"ButtonR700", "R700"},
+                                                           {"Button_I20_1", "I20_1"},
+                                                           {"Button_I20_2", "I20_2"},
+                                                           {"Button_I20_3", "I20_3"},
+                                                           {"Button_I20_4", "I20_4"},
+                                                           {"Button_I_OFFSET", "I_OFFSET_1"},
+                                                           {"GetCalibration", "Считать"},
+                                                           {"SetCalibration", "Записать"}};
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(Get<QPushButton>(name)->text(), QString::fromUtf8(caption)) << name;
     QStringList labels;
@@ -56,14 +60,37 @@ TEST_F(CalibrationFrame, ControlsAndTheirCaptions) {
 }
 
 TEST_F(CalibrationFrame, TabOrder) {
-    const char* expected[] = {
-        "AdcCode_t1",     "AdcCode_t2",     "AdcCode_t3",     "AdcCode_t4",    "AdcCode_P1",
-        "AdcCode_P2",     "AdcCode_P3",     "AdcCode_P4",     "CheckBoxCode_t1", "CheckBoxCode_t2",
-        "CheckBoxCode_t3", "CheckBoxCode_t4", "ButtonR100",     "ButtonR700",    "Button_I20_1",
-        "Button_I20_2",   "Button_I20_3",   "Button_I20_4",   "Button_I_OFFSET", "R100",
-        "R700",           "I20_1",          "I20_2",          "I20_3",         "I20_4",
-        "I_OFFSET_1",     "GetCalibration", "SetCalibration", "I_OFFSET_2",    "I_OFFSET_3",
-        "I_OFFSET_4"};
+    const char* expected[] = {"AdcCode_t1",
+                              "AdcCode_t2",
+                              "AdcCode_t3",
+                              "AdcCode_t4",
+                              "AdcCode_P1",
+                              "AdcCode_P2",
+                              "AdcCode_P3",
+                              "AdcCode_P4",
+                              "CheckBoxCode_t1",
+                              "CheckBoxCode_t2",
+                              "CheckBoxCode_t3",
+                              "CheckBoxCode_t4",
+                              "ButtonR100",
+                              "ButtonR700",
+                              "Button_I20_1",
+                              "Button_I20_2",
+                              "Button_I20_3",
+                              "Button_I20_4",
+                              "Button_I_OFFSET",
+                              "R100",
+                              "R700",
+                              "I20_1",
+                              "I20_2",
+                              "I20_3",
+                              "I20_4",
+                              "I_OFFSET_1",
+                              "GetCalibration",
+                              "SetCalibration",
+                              "I_OFFSET_2",
+                              "I_OFFSET_3",
+                              "I_OFFSET_4"};
     QWidget* w = Get("AdcCode_t1");
     for (const char* name : expected) {
         ASSERT_EQ(w->objectName(), QString::fromLatin1(name));
@@ -78,8 +105,8 @@ TEST_F(CalibrationFrame, MeanOfTheCheckedCodes) {
     Type("AdcCode_t2", "1001");
     Type("AdcCode_t3", "5000");
     Type("AdcCode_t4", "");
-    for (const char* name : {"CheckBoxCode_t1", "CheckBoxCode_t2", "CheckBoxCode_t3",
-                             "CheckBoxCode_t4"})
+    for (const char* name :
+         {"CheckBoxCode_t1", "CheckBoxCode_t2", "CheckBoxCode_t3", "CheckBoxCode_t4"})
         Get<QCheckBox>(name)->setChecked(false);
     Type("R100", "77");
     Click("ButtonR100");

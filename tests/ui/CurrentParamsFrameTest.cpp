@@ -4,9 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -43,8 +41,10 @@ TEST(CurrentParamsFrame, HasEveryBoxAndCheckBoxOfItsEdition) {
 TEST(CurrentParamsFrame, InitCaptionsTheCheckBoxes) {
     const auto frame = MakeFrame(EditionV3);
     const std::pair<const char*, const char*> cases[] = {
-        {"NS_1_0", "1.Неисправность ПТ1"}, {"NS_1_8", "9.Отрицат.небал.ТС1"},
-        {"NS_1_13", "E.W1>Wmax1"},         {"NS_5_8", "9."},
+        {"NS_1_0", "1.Неисправность ПТ1"},
+        {"NS_1_8", "9.Отрицат.небал.ТС1"},
+        {"NS_1_13", "E.W1>Wmax1"},
+        {"NS_5_8", "9."},
     };
     for (const auto& [name, caption] : cases) {
         EXPECT_EQ(frame->findChild<QCheckBox*>(QString::fromLatin1(name))->text(),
@@ -165,7 +165,8 @@ TEST(CurrentParamsFrame, ADisabledFrameKeepsItsTextsLegible) {
     const auto frame = MakeFrame(EditionV3);
     frame->setEnabled(false);
     for (const char* name : {"Q1", "TStime_2_3"}) {
-        const QPalette& palette = frame->findChild<QLineEdit*>(QString::fromLatin1(name))->palette();
+        const QPalette& palette =
+            frame->findChild<QLineEdit*>(QString::fromLatin1(name))->palette();
         EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::Text),
                   palette.color(QPalette::Active, QPalette::Text))
             << name;

@@ -1,11 +1,11 @@
 // The two settings dialogs: first-start defaults, OK stores, Cancel does
 // not, and a store that cannot be written is told about.
+#include "WindowFixture.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/RegistryDocument.h"
 #include "support/TempFolder.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
-#include "WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,10 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace window_testing;
 
@@ -95,9 +93,43 @@ TEST_F(DialogsTest, ChanelSetupOkStoresWhatWasTypedAndReopensWithIt) {
 
     TChanelSetup again(Sources());
     EXPECT_EQ(Child<QComboBox>(again, "ChanelCombo")->currentIndex(), 1);
-    EXPECT_EQ(Child<QComboBox>(again, "ComPortCombo")->currentText().toStdString(), "/tmp/any path ");
+    EXPECT_EQ(Child<QComboBox>(again, "ComPortCombo")->currentText().toStdString(),
+              "/tmp/any path ");
     EXPECT_EQ(Child<QSpinBox>(again, "NetAddress")->value(), 17);
     EXPECT_TRUE(Child<QCheckBox>(again, "FastExchange")->isChecked());
+}
+
+TEST_F(DialogsTest, ChanelSetupNetworkAdapterIsKindTwoWithItsHostAndPorts) {
+    {
+        TChanelSetup dialog(Sources());
+        EXPECT_FALSE(Child<QLineEdit>(dialog, "AdapterHost")->isEnabled());
+        EXPECT_EQ(Child<QSpinBox>(dialog, "AdapterDataPort")->value(), 4001);
+        EXPECT_EQ(Child<QSpinBox>(dialog, "AdapterCommandPort")->value(), 966);
+        Child<QComboBox>(dialog, "ChanelCombo")->setCurrentIndex(2);
+        EXPECT_EQ(Child<QComboBox>(dialog, "ChanelCombo")->currentText().toStdString(),
+                  "Сетевой адаптер");
+        EXPECT_FALSE(Child<QComboBox>(dialog, "ComPortCombo")->isEnabled());
+        EXPECT_FALSE(Child<QLineEdit>(dialog, "PhoneNumber")->isEnabled());
+        EXPECT_TRUE(Child<QLineEdit>(dialog, "AdapterHost")->isEnabled());
+        EXPECT_TRUE(Child<QSpinBox>(dialog, "AdapterCommandPort")->isEnabled());
+        Child<QLineEdit>(dialog, "AdapterHost")->setText(QStringLiteral(" 192.168.1.20 "));
+        Child<QSpinBox>(dialog, "AdapterDataPort")->setValue(4003);
+        Child<QSpinBox>(dialog, "AdapterCommandPort")->setValue(968);
+        dialog.accept();
+        EXPECT_TRUE(dialog.Stored());
+    }
+    RX58ChanelSetup loaded{};
+    loaded.Load(store);
+    EXPECT_EQ(loaded.CurrentChanel, 2);
+    EXPECT_EQ(loaded.AdapterHost, "192.168.1.20") << "no spaces around a host name";
+    EXPECT_EQ(loaded.AdapterDataPort, 4003);
+    EXPECT_EQ(loaded.AdapterCommandPort, 968);
+    EXPECT_EQ(loaded.ComPortName, "COM1") << "the other kinds' values stay";
+
+    TChanelSetup again(Sources());
+    EXPECT_EQ(Child<QComboBox>(again, "ChanelCombo")->currentIndex(), 2);
+    EXPECT_EQ(Child<QLineEdit>(again, "AdapterHost")->text().toStdString(), "192.168.1.20");
+    EXPECT_EQ(Child<QSpinBox>(again, "AdapterDataPort")->value(), 4003);
 }
 
 TEST_F(DialogsTest, ChanelSetupIntervalBelowTheRangeIsStoredAtItsBound) {
@@ -118,7 +150,8 @@ TEST_F(DialogsTest, ReadParamsFirstStartDefaultsAndOkCancel) {
     {
         TReadParamsSetupDialog dialog(store);
         EXPECT_EQ(dialog.windowTitle().toStdString(), "Чтение параметров");
-        EXPECT_EQ(Child<QCheckBox>(dialog, "CheckBox2")->text().toStdString(), "Настроечные  параметры");
+        EXPECT_EQ(Child<QCheckBox>(dialog, "CheckBox2")->text().toStdString(),
+                  "Настроечные  параметры");
         for (const char* name : {"CheckBox1", "CheckBox2"}) {
             EXPECT_TRUE(Child<QCheckBox>(dialog, name)->isChecked());
             EXPECT_FALSE(Child<QCheckBox>(dialog, name)->isEnabled());

@@ -1,7 +1,6 @@
 // The whole window against a simulated calculator on a pseudo-terminal:
 // reading, failing, cancelling, monitoring, confirmations, files, closing.
 #include "WindowFixture.h"
-
 #include "persistence/ArchiveFileReader.h"
 #include "ui/views/TArchiveFrame.h"
 #include "ui/views/TCalibrationFrame.h"
@@ -12,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
-
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -67,8 +65,9 @@ TEST_P(MainWindowTest, StartsWithTheEditionsCaptionTabsAndIdleActions) {
               edition().ProtocolVersion == 3 ? "YTK36.1.7 Менеджер 3.x" : "YTK36.1.7 Менеджер");
     auto* tabs = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     ASSERT_NE(tabs, nullptr);
-    const char* captions[] = {"Текущие параметры", "Настроечные параметры", "Часовой архив",
-                              "Суточный архив", "Итоговый суточный архив", "Месячный архив",
+    const char* captions[] = {"Текущие параметры",       "Настроечные параметры",
+                              "Часовой архив",           "Суточный архив",
+                              "Итоговый суточный архив", "Месячный архив",
                               "Итоговый месячный архив", "Журнал"};
     ASSERT_EQ(tabs->count(), 8);
     for (int i = 0; i < 8; ++i)
@@ -104,7 +103,8 @@ TEST_P(MainWindowTest, SettingsThatCannotBeStoredAreToldOfAndUsedForTheRun) {
     // A file stands where the settings folder should be.
     { std::ofstream(folder / "blocker") << "x"; }
     window = std::make_unique<TMainForm>(
-        edition(), TMainForm::Options{persistence::SettingsStore(folder / "blocker" / "s.reg"), {}});
+        edition(),
+        TMainForm::Options{persistence::SettingsStore(folder / "blocker" / "s.reg"), {}});
     window->show();
     const QString port = QString::fromStdString(simulator->Endpoint());
     // The connection dialog: the simulator's port typed, OK; then the warning.
@@ -165,9 +165,9 @@ TEST_P(MainWindowTest, FullReadFillsEveryViewWithTheDevicesRecords) {
     EXPECT_EQ(Bytes(data.Journal, 16), device.Rings[3].NewestFirst());
 
     // Each archive tab shows a row per record of its list.
-    const std::size_t sizes[] = {data.HourArchive.size(), data.DayArchive.size(),
+    const std::size_t sizes[] = {data.HourArchive.size(),  data.DayArchive.size(),
                                  data.MonthArchive.size(), data.Journal.size(),
-                                 data.DayArchive.size(), data.MonthArchive.size()};
+                                 data.DayArchive.size(),   data.MonthArchive.size()};
     for (int kind = 0; kind < 6; ++kind) {
         auto* view = window->GetArchiveFrame(kind)->findChild<QAbstractItemView*>();
         ASSERT_NE(view, nullptr);
@@ -200,9 +200,8 @@ TEST_P(MainWindowTest, CalibrationTabShowsTheDevicesValuesAndASavedFileKeepsThem
     // "Считать" on the tab reads them again through the calibration task.
     window->GetCalibrationFrame()->ShowCalibration(RX58Calibration{});
     emit window->GetCalibrationFrame()->ReadCalibrationRequested();
-    ASSERT_TRUE(WaitFor([&] {
-        return window->GetCurrentTask()->GetKind() == tkReadCalibration && taskEnded();
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->GetCurrentTask()->GetKind() == tkReadCalibration && taskEnded(); }));
     window->GetCalibrationFrame()->ReadCalibration(shown);
     EXPECT_EQ(shown.R100, device.R100);
 }
@@ -217,8 +216,7 @@ TEST_P(MainWindowTest, FailedReadLeavesTheViewsAndShowsWhyInTheStatusBar) {
     EXPECT_EQ(window->GetCurrentTask()->GetState(), tsFailed);
     EXPECT_FALSE(statusText().isEmpty());
     // The tooltip names the port that failed after the task's own text.
-    const QString tip =
-        window->findChild<QLabel*>(QStringLiteral("StatusText"))->toolTip();
+    const QString tip = window->findChild<QLabel*>(QStringLiteral("StatusText"))->toolTip();
     EXPECT_TRUE(tip.startsWith(statusText())) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("no-such-port"))) << tip.toStdString();
     EXPECT_EQ(window->GetViewData().HourArchive.size(), before.HourArchive.size());
@@ -273,9 +271,8 @@ TEST_P(MainWindowTest, DecliningTheDialogOrAConfirmationStartsNothing) {
     action("SetCurrentTime")->trigger();
     ASSERT_TRUE(WaitFor([&] { return confirm.Answered(); }, 10000));
     EXPECT_EQ(confirm.Text.toStdString(), "Дата и время в приборе будут изменены на текущие");
-    ASSERT_TRUE(WaitFor([&] {
-        return window->GetCurrentTask()->GetKind() == tkWriteCurrentTime && taskEnded();
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->GetCurrentTask()->GetKind() == tkWriteCurrentTime && taskEnded(); }));
     EXPECT_EQ(window->GetCurrentTask()->GetState(), tsDone) << statusText().toStdString();
 }
 
@@ -329,9 +326,11 @@ TEST_P(MainWindowTest, SaveThenOpenRestoresEveryTab) {
     EXPECT_EQ(opened.Ident, read.Ident);
     EXPECT_EQ(opened.SetupParams.SerialNum, read.SetupParams.SerialNum);
     const auto& layout = *edition().Archive;
-    EXPECT_EQ(Bytes(opened.HourArchive, layout.HourlyBytes), Bytes(read.HourArchive, layout.HourlyBytes));
+    EXPECT_EQ(Bytes(opened.HourArchive, layout.HourlyBytes),
+              Bytes(read.HourArchive, layout.HourlyBytes));
     EXPECT_EQ(Bytes(opened.DayArchive, layout.FullBytes), Bytes(read.DayArchive, layout.FullBytes));
-    EXPECT_EQ(Bytes(opened.MonthArchive, layout.FullBytes), Bytes(read.MonthArchive, layout.FullBytes));
+    EXPECT_EQ(Bytes(opened.MonthArchive, layout.FullBytes),
+              Bytes(read.MonthArchive, layout.FullBytes));
     EXPECT_EQ(Bytes(opened.Journal, 16), Bytes(read.Journal, 16));
     for (int kind = 0; kind < 6; ++kind) {
         auto* view = window->GetArchiveFrame(kind)->findChild<QAbstractItemView*>();
@@ -357,10 +356,9 @@ TEST_P(MainWindowTest, ReaderFailuresShowTheirTextAndLeaveWhatWasRead) {
     wrongMagic[0] = 'X';
     const auto& layout = *edition().Archive;
     const std::size_t header = 27, ident = 8;
-    const std::size_t monthsAt = header + ident + edition().Current.BufferBytes +
-                                 edition().Setup.BufferBytes +
-                                 read_count(bytes, 13) * layout.HourlyBytes +
-                                 read_count(bytes, 17) * layout.FullBytes;
+    const std::size_t monthsAt =
+        header + ident + edition().Current.BufferBytes + edition().Setup.BufferBytes +
+        read_count(bytes, 13) * layout.HourlyBytes + read_count(bytes, 17) * layout.FullBytes;
     const Case cases[] = {
         {"short.arch", bytes.substr(0, 10), "Ошибка при чтении заголовка"},
         {"magic.arch", wrongMagic, "Неправильный формат файла"},

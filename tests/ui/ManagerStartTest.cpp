@@ -1,8 +1,8 @@
 // How the desktop program starts: its command line and the demonstration
 // (the simulator in-process, a settings store of the run's own).
+#include "WindowFixture.h"
 #include "app/DemoDevice.h"
 #include "app/ManagerCommandLine.h"
-#include "WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST_P(DemoTest, TheDemonstrationReadsItsSimulatorWithItsOwnStore) {
         // The store of the run, not the user's, is what the program now finds.
         EXPECT_EQ(persistence::SettingsStore::ForCurrentUser().File(), demo.Store().File());
         EXPECT_EQ(store->Read().Keys().size(), 0u);
-        window = std::make_unique<TMainForm>(edition(), TMainForm::Options{demo.Store(), demo.Note()});
+        window =
+            std::make_unique<TMainForm>(edition(), TMainForm::Options{demo.Store(), demo.Note()});
         window->show();
         EXPECT_NE(window->GetCalibrationFrame(), nullptr);
         ASSERT_TRUE(ReadAll());

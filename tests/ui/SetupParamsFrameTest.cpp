@@ -1,19 +1,16 @@
-#include "ui/views/TSetupParamsFrame.h"
-
 #include "support/SetupRecordSamples.h"
+#include "ui/views/TSetupParamsFrame.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {

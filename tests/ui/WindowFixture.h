@@ -3,8 +3,8 @@
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"
-#include "support/TempFolder.h"
 #include "rx58sim/Simulator.h"
+#include "support/TempFolder.h"
 #include "ui/main/TMainForm.h"
 
 #include <QAbstractButton>
@@ -16,12 +16,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace window_testing {

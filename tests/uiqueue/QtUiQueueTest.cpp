@@ -6,11 +6,9 @@
 #include <QObject>
 #include <QTest>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <thread>
@@ -196,7 +194,8 @@ TEST(QtUiQueue, TimerIdsAreNeverZeroNorReusedAndUnknownIdsAreIgnored) {
 TEST(QtUiQueue, DrivesThePlatformTimerLikeTheStandaloneLoop) {
     ui::QtUiQueue queue;
     int ticks = 0;
-    platform::Timer timer(queue, 3ms, [&] { ++ticks; }, false);
+    platform::Timer timer(
+        queue, 3ms, [&] { ++ticks; }, false);
     EXPECT_FALSE(timer.Enabled());
     timer.Start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, PatienceMs));

@@ -1,13 +1,13 @@
-#include "device/ArchiveRecord.h"
-#include "device/Rx58core.h"
-#include "views/ArchiveColumns.h"
-#include "support/JournalFixture.h"
 #include "views/ArchiveRows.h"
 
-#include <gtest/gtest.h>
+#include "device/ArchiveRecord.h"
+#include "device/Rx58core.h"
+#include "support/JournalFixture.h"
+#include "views/ArchiveColumns.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace editions;
@@ -26,16 +26,20 @@ FullArchiveStruct Record(const Edition& e, std::vector<ArchiveValue> values) {
 
 // 5 March 2024, hour byte 13, with a period Q1 and a total Q1 that differ.
 FullArchiveStruct MarchFifth(const Edition& e) {
-    return Record(e, {{afYear, 24}, {afMonth, 3}, {afDay, 5}, {afHour, 13}, {afQ1, 12.5},
-                      {afTotalQ1, 1234.5}, {afSchemes, 0x12}});
+    return Record(e, {{afYear, 24},
+                      {afMonth, 3},
+                      {afDay, 5},
+                      {afHour, 13},
+                      {afQ1, 12.5},
+                      {afTotalQ1, 1234.5},
+                      {afSchemes, 0x12}});
 }
 
 ArchiveStruct Hourly(const FullArchiveStruct& r, const Edition& e) {
     return ArchiveStruct(r.data(), static_cast<std::size_t>(e.HourlyRecordBytes()));
 }
 
-void SetHead(FullArchiveStruct& r, std::uint8_t a, std::uint8_t b, std::uint8_t c,
-             std::uint8_t d) {
+void SetHead(FullArchiveStruct& r, std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
     r[0] = a;
     r[1] = b;
     r[2] = c;
@@ -189,8 +193,7 @@ TEST(ArchiveRows, RefusedRecordsShowNoRow) {
 
         // One erased record among good ones: one row fewer.
         ArchiveRows hourly(*e, device::akHourly);
-        hourly.ShowHourArchive(
-            {Hourly(MarchFifth(*e), *e), Hourly(erased, *e), Hourly(later, *e)});
+        hourly.ShowHourArchive({Hourly(MarchFifth(*e), *e), Hourly(erased, *e), Hourly(later, *e)});
         EXPECT_EQ(hourly.RowCount(), 2u);
         EXPECT_EQ(Texts(hourly, 1)[0], "06/03/24  14 ч");
     }
@@ -251,7 +254,8 @@ TEST(ArchiveRows, RowsAreTheDecodersTextsInAnyOrder) {
             ASSERT_EQ(rows.RowCount(), expected.size()) << e->Name << " kind " << kind;
             ASSERT_LT(expected.size(), full.size()) << "the list holds refused records";
             for (std::size_t i = expected.size(); i-- > 0;)
-                ASSERT_EQ(Texts(rows, i), expected[i]) << e->Name << " kind " << kind << " row " << i;
+                ASSERT_EQ(Texts(rows, i), expected[i])
+                    << e->Name << " kind " << kind << " row " << i;
         }
     }
 }
@@ -263,10 +267,9 @@ TEST(ArchiveRows, TabSeparatedCopy) {
     ArchiveRows rows(e, device::akJournal);
     rows.ShowJournal(Events());
     const std::size_t picked[] = {1, 4, 99};
-    EXPECT_EQ(rows.TabSeparated(picked),
-              "Дата/Время\tПараметр\tСтарое значение\tНовое значение\n"
-              "05/03/24 13:45:07\tСхема ТС1\tОТОПЛ_1\tОТОПЛ_12\n"
-              "05/03/24 13:45:07\tНеизвестный параметр\t0\t2\n");
+    EXPECT_EQ(rows.TabSeparated(picked), "Дата/Время\tПараметр\tСтарое значение\tНовое значение\n"
+                                         "05/03/24 13:45:07\tСхема ТС1\tОТОПЛ_1\tОТОПЛ_12\n"
+                                         "05/03/24 13:45:07\tНеизвестный параметр\t0\t2\n");
 
     ArchiveRows daily(e, device::akDailyTotals);
     daily.ShowFullArchive({MarchFifth(e), later}, device::akDailyTotals);
@@ -289,11 +292,21 @@ TEST(ArchiveColumns, WidthSamplesBoundTheBoundedCells) {
     for (const Edition* e : BothEditions) {
         std::vector<FullArchiveStruct> extremes;
         for (int schemes = 0; schemes < 256; ++schemes)
-            extremes.push_back(Record(
-                *e, {{afYear, 99}, {afMonth, 12}, {afDay, 31}, {afHour, 23}, {aft1, -327.68},
-                     {aft2, 327.67}, {afP1, 65.535}, {aftCold, -327.68}, {afPCold, 65.535},
-                     {afSchemes, static_cast<double>(schemes)}, {afNS1, 0xFFFF}, {afNS2, 0x2AAA},
-                     {afT1_1, 65535}, {afT2_6, 65535}, {afTstopV5, 59999}}));
+            extremes.push_back(Record(*e, {{afYear, 99},
+                                           {afMonth, 12},
+                                           {afDay, 31},
+                                           {afHour, 23},
+                                           {aft1, -327.68},
+                                           {aft2, 327.67},
+                                           {afP1, 65.535},
+                                           {aftCold, -327.68},
+                                           {afPCold, 65.535},
+                                           {afSchemes, static_cast<double>(schemes)},
+                                           {afNS1, 0xFFFF},
+                                           {afNS2, 0x2AAA},
+                                           {afT1_1, 65535},
+                                           {afT2_6, 65535},
+                                           {afTstopV5, 59999}}));
         for (int kind : ArchiveKinds) {
             ArchiveRows rows(*e, kind);
             rows.ShowFullArchive(extremes, kind);

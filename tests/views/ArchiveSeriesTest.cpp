@@ -1,14 +1,14 @@
+#include "views/ArchiveSeries.h"
+
 #include "device/ArchiveRecord.h"
 #include "device/Rx58core.h"
 #include "device/Sysutil.h"
 #include "views/ArchiveRows.h"
-#include "views/ArchiveSeries.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -38,9 +38,13 @@ double Date(int y, int m, int d, int hour = 0) {
 
 // An hourly record of 5 March 2024, hour byte `hour` (shown as hour + 1).
 FullArchiveStruct HourRecord(const Edition& e, int hour, double q1, double m1) {
-    return device::MakeFullArchiveRecord(
-        e, std::vector<ArchiveValue>{{afYear, 24}, {afMonth, 3}, {afDay, 5}, {afHour, double(hour)}, {afQ1, q1},
-            {afM1, m1}, {afSchemes, 0x12}});
+    return device::MakeFullArchiveRecord(e, std::vector<ArchiveValue>{{afYear, 24},
+                                                                      {afMonth, 3},
+                                                                      {afDay, 5},
+                                                                      {afHour, double(hour)},
+                                                                      {afQ1, q1},
+                                                                      {afM1, m1},
+                                                                      {afSchemes, 0x12}});
 }
 
 RX58Archive Hourly(const Edition& e, const RX58FullArchive& full) {
@@ -167,8 +171,12 @@ TEST(ArchiveSeries, DecimationKeepsExtremesAndHoverFindsTheRecord) {
         if (i == 3210)
             q = 1; // a dip
         auto r = device::MakeFullArchiveRecord(
-            e, std::vector<ArchiveValue>{{afYear, 24}, {afMonth, 1.0 + (i / 24 / 28) % 12}, {afDay, 1.0 + (i / 24) % 28},
-                {afHour, double(i % 24)}, {afQ1, q}, {afSchemes, 0x12}});
+            e, std::vector<ArchiveValue>{{afYear, 24},
+                                         {afMonth, 1.0 + (i / 24 / 28) % 12},
+                                         {afDay, 1.0 + (i / 24) % 28},
+                                         {afHour, double(i % 24)},
+                                         {afQ1, q},
+                                         {afSchemes, 0x12}});
         full.push_back(r);
     }
     ArchiveRows rows(e, device::akHourly);

@@ -19,7 +19,9 @@ TEST(CalibrationValues, MeanOfTheCheckedTemperatureCodes) {
         {"an empty box counts", {"1000", "", "", ""}, {true, true, false, false}, 500},
         {"all four", {"10", "20", "30", "41"}, {true, true, true, true}, 25},
         {"only the last", {"1", "2", "3", "65535"}, {false, false, false, true}, 65535},
-        {"typed text reads its leading number", {"12abc", "x", "", ""}, {true, true, false, false},
+        {"typed text reads its leading number",
+         {"12abc", "x", "", ""},
+         {true, true, false, false},
          6},
         {"a negative code wraps round", {"-5", "", "", ""}, {true, false, false, false}, -5},
     };
@@ -43,8 +45,8 @@ TEST(CalibrationValues, ShowAndReadBack) {
     device.I20_1 = 65535;
     device.I_OFFSET_4 = -32768;
     CalibrationTexts texts = ShowCalibration(device);
-    EXPECT_EQ(texts, (CalibrationTexts{"40000", "0", "65535", "0", "0", "0", "0", "0", "0",
-                                       "-32768"}));
+    EXPECT_EQ(texts,
+              (CalibrationTexts{"40000", "0", "65535", "0", "0", "0", "0", "0", "0", "-32768"}));
 
     // The user's edits: -5 as an offset, 70000 as R100, text where a number belongs.
     texts[ceI_OFFSET_1] = "-5";

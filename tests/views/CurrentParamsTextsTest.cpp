@@ -1,7 +1,6 @@
 #include "views/CurrentParamsTexts.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <utility>
@@ -67,7 +66,7 @@ TEST(CurrentParamsTexts, EachBoxShowsItsFieldInItsFormat) {
 }
 
 TEST(CurrentParamsTexts, TheVersion2ViewHasNoDifferenceBoxes) {
-    const char* differences[] = {"dM1", "dM2", "dV1",  "dV2",  "dGm1",
+    const char* differences[] = {"dM1",  "dM2",  "dV1",  "dV2", "dGm1",
                                  "dGm2", "dGv1", "dGv2", "dP1", "dP2"};
     EXPECT_EQ(views::CurrentParamsBoxes(EditionV3).size(), 56u);
     EXPECT_EQ(views::CurrentParamsBoxes(EditionV2).size(), 46u);

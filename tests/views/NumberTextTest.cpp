@@ -2,11 +2,10 @@
 
 #include "device/Sysutil.h"
 
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <clocale>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,11 +14,19 @@ TEST(FloatText, EqualsPercentGWhereverThatReadsBackToTheSameFloat) {
         float Value;
         const char* Text;
     } cases[] = {
-        {0.01f, "0.01"},   {10.0f, "10"},      {0.25f, "0.25"},          {0.0f, "0"},
-        {-2.5f, "-2.5"},   {1e-3f, "0.001"},   {10000.0f, "10000"},      {1e+06f, "1e+06"},
+        {0.01f, "0.01"},
+        {10.0f, "10"},
+        {0.25f, "0.25"},
+        {0.0f, "0"},
+        {-2.5f, "-2.5"},
+        {1e-3f, "0.001"},
+        {10000.0f, "10000"},
+        {1e+06f, "1e+06"},
         // Six digits are not enough for these: writing "%g" back would
         // change the float in the device.
-        {0.1234567f, "0.1234567"}, {16777216.0f, "16777216"}, {3.14159274f, "3.1415927"},
+        {0.1234567f, "0.1234567"},
+        {16777216.0f, "16777216"},
+        {3.14159274f, "3.1415927"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(views::FloatText(c.Value), c.Text) << c.Text;
@@ -42,11 +49,10 @@ TEST(ReadNumber, TakesTheLongestLeadingDecimalNumberWithACommaAsPoint) {
         const char* Text;
         double Value;
     } cases[] = {
-        {"", 0},          {"abc", 0},        {"1,5", 1.5},       {"12.5abc", 12.5},
-        {"-3", -3},       {"+7.25", 7.25},   {"-.5e1x", -5},     {"1e3", 1000},
-        {"2e", 2},        {"2e+", 2},        {".", 0},           {"-", 0},
-        {"  4,75 ", 4.75}, {"1.2.3", 1.2},    {"5.", 5},          {"0x10", 0},
-        {"inf", 0},       {"nan", 0},        {"---", 0},         {"1,5e-1", 0.15},
+        {"", 0},         {"abc", 0},     {"1,5", 1.5},      {"12.5abc", 12.5}, {"-3", -3},
+        {"+7.25", 7.25}, {"-.5e1x", -5}, {"1e3", 1000},     {"2e", 2},         {"2e+", 2},
+        {".", 0},        {"-", 0},       {"  4,75 ", 4.75}, {"1.2.3", 1.2},    {"5.", 5},
+        {"0x10", 0},     {"inf", 0},     {"nan", 0},        {"---", 0},        {"1,5e-1", 0.15},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(views::ReadNumber(c.Text), c.Value) << '"' << c.Text << '"';

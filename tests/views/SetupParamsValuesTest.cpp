@@ -1,13 +1,11 @@
 #include "views/SetupParamsValues.h"
 
-#include "support/SetupRecordSamples.h"
-
 #include "device/Rx58datatypes.h"
 #include "device/Sysutil.h"
-
-#include <gtest/gtest.h>
+#include "support/SetupRecordSamples.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -15,7 +13,6 @@
 namespace {
 
 const Edition* const BothEditions[] = {&EditionV3, &EditionV2};
-
 
 // What a technician relies on: reading a device and writing its setup back
 // through the view, without touching anything, sends the same registers.
@@ -30,13 +27,15 @@ TEST(SetupParamsValues, ShowingAndReadingBackWritesTheSameRegisters) {
             views::ReadSetupParamsValues(views::ShowSetupParamsValues(*edition, fromDevice));
         EXPECT_FALSE(back.ArchiveResetPending);
         fromDevice.ArchiveResetPending = false;
-        EXPECT_EQ(test_support::SetupImage(*edition, back), test_support::SetupImage(*edition, fromDevice))
+        EXPECT_EQ(test_support::SetupImage(*edition, back),
+                  test_support::SetupImage(*edition, fromDevice))
             << "edition " << edition->Name;
     }
 }
 
 TEST(SetupParamsValues, ShowTexts) {
-    const views::SetupParamsValues shown = views::ShowSetupParamsValues(EditionV3, test_support::BusyRecord());
+    const views::SetupParamsValues shown =
+        views::ShowSetupParamsValues(EditionV3, test_support::BusyRecord());
     const std::pair<const char*, const char*> cases[] = {
         {"SerialNum", "00042"},
         {"NetAddress", "247"},
@@ -112,7 +111,7 @@ TEST(SetupParamsValues, IntegerEditsKeepTheirFieldsBits) {
         std::uint16_t SerialNum;
         std::uint8_t NetAddress;
     } cases[] = {
-        {"", "", 0, 0},          {"00042", "1", 42, 1},   {"70000", "300", 4464, 44},
+        {"", "", 0, 0},          {"00042", "1", 42, 1}, {"70000", "300", 4464, 44},
         {"12ab", "-1", 12, 255}, {"abc", "x7", 0, 0},
     };
     for (const auto& c : cases) {
@@ -142,9 +141,9 @@ TEST(SetupParamsValues, EachEditionHasItsControls) {
     EXPECT_EQ(views::SetupParamsControls(EditionV2).size(), 64u);
     EXPECT_EQ(views::SetupParamsPages(EditionV3).size(), 4u);
     EXPECT_TRUE(views::SetupParamsPages(EditionV2).empty());
-    for (const char* name : {"tmin1", "tmax4", "Pmin1", "Pmax4", "Delta_P1_Low", "Delta_P2_Low",
-                             "W1min", "W2max", "ChanelReaction_tminMaxReactionArray",
-                             "ChanelReaction_WminMaxReactionArray"}) {
+    for (const char* name :
+         {"tmin1", "tmax4", "Pmin1", "Pmax4", "Delta_P1_Low", "Delta_P2_Low", "W1min", "W2max",
+          "ChanelReaction_tminMaxReactionArray", "ChanelReaction_WminMaxReactionArray"}) {
         EXPECT_GE(views::FindSetupControl(EditionV3, name), 0) << name;
         EXPECT_EQ(views::FindSetupControl(EditionV2, name), -1) << name;
     }
@@ -173,9 +172,11 @@ TEST(SetupParamsValues, ListsHaveTheirItemsAndControlsTheirOwnPlaces) {
             EXPECT_LE(views::SetupDropDownRows(*edition, control), 40);
         }
     }
-    const auto& scheme1 = views::SetupParamsControls(EditionV2)[views::FindSetupControl(EditionV2, "ThermoSheme1")];
+    const auto& scheme1 =
+        views::SetupParamsControls(EditionV2)[views::FindSetupControl(EditionV2, "ThermoSheme1")];
     EXPECT_EQ(views::SetupControlItems(EditionV2, scheme1).size(), 9u);
-    const auto& weight = views::SetupParamsControls(EditionV3)[views::FindSetupControl(EditionV3, "ImpulseWeight5")];
+    const auto& weight =
+        views::SetupParamsControls(EditionV3)[views::FindSetupControl(EditionV3, "ImpulseWeight5")];
     EXPECT_EQ(views::SetupDropDownRows(EditionV3, weight), 15);
 }
 

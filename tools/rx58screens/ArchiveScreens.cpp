@@ -1,6 +1,5 @@
 // The six archive tabs and the calibration tab, filled as after a read.
 #include "ScreenRegistry.h"
-
 #include "device/Rx58core.h"
 #include "ui/views/TArchiveFrame.h"
 #include "ui/views/TCalibrationFrame.h"
@@ -33,11 +32,11 @@ std::unique_ptr<QWidget> ArchiveScreen(const screens::ScreenContext& context, in
 }
 
 const screens::ScreenRegistration Hourly{
-    "archive-hourly", [](const screens::ScreenContext& c) { return ArchiveScreen(c, device::akHourly); },
-    TabSize};
+    "archive-hourly",
+    [](const screens::ScreenContext& c) { return ArchiveScreen(c, device::akHourly); }, TabSize};
 const screens::ScreenRegistration Daily{
-    "archive-daily", [](const screens::ScreenContext& c) { return ArchiveScreen(c, device::akDaily); },
-    TabSize};
+    "archive-daily",
+    [](const screens::ScreenContext& c) { return ArchiveScreen(c, device::akDaily); }, TabSize};
 const screens::ScreenRegistration Monthly{
     "archive-monthly",
     [](const screens::ScreenContext& c) { return ArchiveScreen(c, device::akMonthly); }, TabSize};

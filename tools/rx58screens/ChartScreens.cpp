@@ -1,6 +1,5 @@
 // The "График" view of the archive tabs, filled as after a read.
 #include "ScreenRegistry.h"
-
 #include "device/Rx58core.h"
 #include "ui/charts/TArchiveChartView.h"
 #include "ui/charts/TArchiveViewSwitch.h"

@@ -1,7 +1,6 @@
 // The gallery of the bit-flag controls, and a combo box with its drop-down
 // list open (the same for both editions, so rendered once).
 #include "ScreenRegistry.h"
-
 #include "controls/BitEditComboBox.h"
 #include "controls/BitEditListBox.h"
 #include "controls/gallery/ControlsGallery.h"
@@ -14,12 +13,12 @@ namespace {
 // the list is a window of its own, so its picture is shown in place of it.
 class DropDownScene : public QWidget {
 public:
-    DropDownScene()
-    {
+    DropDownScene() {
         Combo = new TBitEditComboBox(this);
         Combo->SetItems({QStringLiteral("Обрыв датчика t1"), QStringLiteral("Обрыв датчика t2"),
-                         QStringLiteral("Обрыв датчика P1"), QStringLiteral("Расход V1 вне диапазона"),
-                         QStringLiteral("Отказ питания"), QStringLiteral("Вскрытие корпуса")});
+                         QStringLiteral("Обрыв датчика P1"),
+                         QStringLiteral("Расход V1 вне диапазона"), QStringLiteral("Отказ питания"),
+                         QStringLiteral("Вскрытие корпуса")});
         Combo->SetBitFlags(0x29);
         Combo->SetSelectedItem(3);
         Combo->setGeometry(QRect(QPoint(20, 20), Combo->sizeHint()));
@@ -27,8 +26,7 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
+    void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         Combo->DoDropDown();
         QWidget* form = Combo->DropDownForm();
@@ -58,4 +56,4 @@ const screens::ScreenRegistration ControlsDropDown{
     },
     QSize(320, 200)};
 
-}  // namespace
+} // namespace

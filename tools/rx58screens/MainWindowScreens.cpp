@@ -2,7 +2,6 @@
 // read of the in-process simulator over a pseudo-terminal, the calibration
 // tab switched on), the two settings dialogs and the About box.
 #include "ScreenRegistry.h"
-
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"
@@ -19,7 +18,6 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,7 +36,8 @@ struct ScreenStore {
         std::filesystem::remove_all(Folder, ec);
     }
     static std::filesystem::path MakeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rx58screens-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "rx58screens-XXXXXX").string();
         return ::mkdtemp(pattern.data()) ? pattern : "/tmp";
     }
 };
@@ -67,8 +66,8 @@ std::unique_ptr<TMainForm> WindowAfterRead(const Edition& edition, int tab) {
     persistence::WriteProgramInteger(persistence::EnableCalibrationValue, 1, Store().Store);
 
     auto window = std::make_unique<TMainForm>(
-        edition, TMainForm::Options{Store().Store, "Демонстрация: симулятор прибора на " +
-                                                       simulator.Endpoint()});
+        edition, TMainForm::Options{Store().Store,
+                                    "Демонстрация: симулятор прибора на " + simulator.Endpoint()});
     // The read-data options are answered OK as soon as they show.
     QTimer answer;
     answer.setInterval(20);
@@ -120,7 +119,8 @@ const screens::ScreenRegistration ChanelSetupDialog{
         setup.ComPortName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
         setup.MonitoringInterval = 6;
         return std::make_unique<TChanelSetup>(TChanelSetup::Sources{
-            Store().Store, setup,
+            Store().Store,
+            setup,
             {"COM1", "COM2", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
             {"Модем на COM2"}});
     }};

@@ -1,6 +1,5 @@
 // The current-parameter and setup-parameter tabs, filled as after a read.
 #include "ScreenRegistry.h"
-
 #include "ui/views/TCurrentParamsFrame.h"
 #include "ui/views/TSetupParamsFrame.h"
 
@@ -19,7 +18,8 @@ const screens::ScreenRegistration CurrentParams{
 
 // As the main window shows it: disabled, which must not grey the readings.
 const screens::ScreenRegistration CurrentParamsDisabled{
-    "current-params-disabled", [](const screens::ScreenContext& context) -> std::unique_ptr<QWidget> {
+    "current-params-disabled",
+    [](const screens::ScreenContext& context) -> std::unique_ptr<QWidget> {
         auto frame = std::make_unique<TCurrentParamsFrame>(context.Ed);
         frame->InitCurrentParamsView();
         frame->ShowCurrentParams(context.Data.CurrentParams);

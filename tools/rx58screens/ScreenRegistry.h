@@ -6,7 +6,6 @@
 
 #include <QSize>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFont>
 #include <QPixmap>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,10 +36,9 @@ int main(int argc, char** argv) {
             }
             widget->resize(size);
             QApplication::processEvents();
-            const QString path = QDir(folder).filePath(
-                QStringLiteral("%1-v%2.png")
-                    .arg(QString::fromStdString(screen.Name))
-                    .arg(edition->ProtocolVersion));
+            const QString path = QDir(folder).filePath(QStringLiteral("%1-v%2.png")
+                                                           .arg(QString::fromStdString(screen.Name))
+                                                           .arg(edition->ProtocolVersion));
             if (!widget->grab().save(path)) {
                 std::fprintf(stderr, "rx58screens: cannot write %s\n", qPrintable(path));
                 return 1;

@@ -110,13 +110,12 @@ private:
     // link to a pseudo-terminal (one a simulator made), never a user's file.
     void UpdateLink() {
         if (!IsOursToReplace(link_))
-            throw std::runtime_error(link_ +
-                                     ": уже существует и не является ссылкой симулятора на "
-                                     "псевдотерминал; укажите другой путь или удалите его");
+            throw std::runtime_error(link_ + ": уже существует и не является ссылкой симулятора на "
+                                             "псевдотерминал; укажите другой путь или удалите его");
         std::string temporary;
         for (int attempt = 0;; ++attempt) {
-            temporary = link_ + ".rx58sim-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(attempt);
+            temporary =
+                link_ + ".rx58sim-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
             if (::symlink(slave_.c_str(), temporary.c_str()) == 0)
                 break;
             if (errno != EEXIST || attempt == 100)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "channels/modem/AtTerminal.h"
+#include "channels/modem/CallState.h"
 #include "channels/modem/DataLease.h"
 #include "channels/modem/ModemLineList.h"
-#include "channels/modem/CallState.h"
 #include "platform/CancelToken.h"
 #include "platform/Mailbox.h"
 

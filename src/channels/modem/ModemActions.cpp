@@ -1,8 +1,8 @@
 #include "channels/modem/ModemActions.h"
 
 #include "channels/core/ChanelTexts.h"
-#include "channels/serial/PortRequest.h"
 #include "channels/modem/CallState.h"
+#include "channels/serial/PortRequest.h"
 #include "channels/serial/comprt/ComList.h"
 #include "protocol/Crc16.h"
 

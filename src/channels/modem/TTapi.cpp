@@ -1,14 +1,14 @@
 #include "channels/modem/TTapi.h"
 
-#include "channels/modem/DialString.h"
 #include "channels/modem/AtTerminal.h"
+#include "channels/modem/DialString.h"
 #include "channels/modem/TtapiTexts.h"
 #include "channels/serial/comprt/PortNames.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
-#include <exception>
 
 TTapi::TTapi(platform::UiQueue& ui, std::vector<channels::ModemLineConfig> lines)
     : Queue(ui), Lines(std::move(lines)),

@@ -1,7 +1,7 @@
 #include "channels/modem/TTapiQueueIDChanel.h"
 
-#include "channels/modem/DialString.h"
 #include "channels/core/ChanelTexts.h"
+#include "channels/modem/DialString.h"
 #include "channels/modem/ModemActions.h"
 #include "channels/modem/TtapiTexts.h"
 

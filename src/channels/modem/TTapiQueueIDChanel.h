@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/serial/TComPortQueueIDChanel.h"
 #include "channels/modem/TTapi.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
 
 #include <cstdint>
 #include <memory>

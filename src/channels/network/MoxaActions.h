@@ -2,8 +2,8 @@
 
 #include "channels/core/TChanelThread.h"
 #include "channels/network/MoxaRequest.h"
-#include "channels/network/TMoxaPort.h"
 #include "channels/network/SocketLibrary.h"
+#include "channels/network/TMoxaPort.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/network/MoxaRequest.h"
 #include "channels/core/TQueueIDThreadChanel.h"
+#include "channels/network/MoxaRequest.h"
 
 // The channel over a port of a network serial adapter. Open queues the
 // opening (rkMoxaOpen) and moves the channel to csConnecting; its

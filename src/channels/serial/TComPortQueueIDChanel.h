@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/serial/PortRequest.h"
 #include "channels/core/TQueueIDThreadChanel.h"
+#include "channels/serial/PortRequest.h"
 #include "channels/serial/comprt/ComList.h"
 
 #include <cstdint>

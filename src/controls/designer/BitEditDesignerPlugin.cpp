@@ -6,12 +6,9 @@
 TBitEditWidgetPlugin::TBitEditWidgetPlugin(QString className, QString header, QString toolTip,
                                            Factory factory, QObject* parent)
     : QObject(parent), FClassName(std::move(className)), FHeader(std::move(header)),
-      FToolTip(std::move(toolTip)), FFactory(std::move(factory))
-{
-}
+      FToolTip(std::move(toolTip)), FFactory(std::move(factory)) {}
 
-QString TBitEditWidgetPlugin::domXml() const
-{
+QString TBitEditWidgetPlugin::domXml() const {
     // The object name Designer gives a new instance: the class name without
     // its leading T, as for Designer's own widgets.
     QString objectName = FClassName.mid(1);
@@ -20,8 +17,7 @@ QString TBitEditWidgetPlugin::domXml() const
         .arg(FClassName, objectName);
 }
 
-TBitEditDesignerPlugin::TBitEditDesignerPlugin(QObject* parent) : QObject(parent)
-{
+TBitEditDesignerPlugin::TBitEditDesignerPlugin(QObject* parent) : QObject(parent) {
     FWidgets << new TBitEditWidgetPlugin(
         QStringLiteral("TBitEditComboBox"), QStringLiteral("controls/BitEditComboBox.h"),
         QStringLiteral("Битовые флаги: ячейки битов и выпадающий список их названий"),

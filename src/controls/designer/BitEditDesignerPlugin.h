@@ -3,7 +3,6 @@
 // (group "Lib") so a developer can place them on a form.
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
-
 #include <functional>
 
 // One control as Designer sees it.

@@ -8,35 +8,38 @@
 
 namespace {
 
-QString ValueText(int value)
-{
-    return QStringLiteral("0x") + QString::number(quint32(value), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+QString ValueText(int value) {
+    return QStringLiteral("0x") +
+           QString::number(quint32(value), 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
-const QStringList& SensorFaults()
-{
+const QStringList& SensorFaults() {
     static const QStringList names = {
-        QStringLiteral("Обрыв датчика t1"),   QStringLiteral("Обрыв датчика t2"),
-        QStringLiteral("Обрыв датчика t3"),   QStringLiteral("Обрыв датчика t4"),
-        QStringLiteral("Обрыв датчика P1"),   QStringLiteral("Обрыв датчика P2"),
-        QStringLiteral("Расход V1 вне диапазона"), QStringLiteral("Расход V2 вне диапазона"),
-        QStringLiteral("Отказ питания"),      QStringLiteral("Вскрытие корпуса"),
-        QStringLiteral("Ошибка часов"),       QStringLiteral("Ошибка архива"),
+        QStringLiteral("Обрыв датчика t1"),
+        QStringLiteral("Обрыв датчика t2"),
+        QStringLiteral("Обрыв датчика t3"),
+        QStringLiteral("Обрыв датчика t4"),
+        QStringLiteral("Обрыв датчика P1"),
+        QStringLiteral("Обрыв датчика P2"),
+        QStringLiteral("Расход V1 вне диапазона"),
+        QStringLiteral("Расход V2 вне диапазона"),
+        QStringLiteral("Отказ питания"),
+        QStringLiteral("Вскрытие корпуса"),
+        QStringLiteral("Ошибка часов"),
+        QStringLiteral("Ошибка архива"),
     };
     return names;
 }
 
-TBitEditComboBox* MakeCombo(const QString& name)
-{
+TBitEditComboBox* MakeCombo(const QString& name) {
     auto* combo = new TBitEditComboBox;
     combo->setObjectName(name);
     return combo;
 }
 
-}  // namespace
+} // namespace
 
-TControlsGallery::TControlsGallery(QWidget* parent) : QWidget(parent)
-{
+TControlsGallery::TControlsGallery(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ControlsGallery"));
     setWindowTitle(QStringLiteral("Элементы редактирования битовых флагов"));
     auto* grid = new QGridLayout(this);
@@ -63,7 +66,8 @@ TControlsGallery::TControlsGallery(QWidget* parent) : QWidget(parent)
     inverted->SetSingleBorder(true);
     inverted->SetBitSelectColor(QColor(0x1F, 0x4E, 0x9A));
     inverted->SetBitFlags(0x03);
-    AddRow(QStringLiteral("Inverted, FirstBitSym = 'A', SingleBorder, синий BitSelectColor"), inverted);
+    AddRow(QStringLiteral("Inverted, FirstBitSym = 'A', SingleBorder, синий BitSelectColor"),
+           inverted);
 
     auto* readOnly = MakeCombo(QStringLiteral("ReadOnlyCombo"));
     readOnly->SetReadOnly(true);
@@ -84,13 +88,13 @@ TControlsGallery::TControlsGallery(QWidget* parent) : QWidget(parent)
     invertedList->SetBitBorder(2);
     invertedList->SetBitSelectColor(QColor(0xB0, 0x20, 0x20));
     invertedList->SetBitFlags(0x5);
-    AddRow(QStringLiteral("TBitEditListBox: Inverted, BitBorder = 2, красный BitSelectColor"), invertedList);
+    AddRow(QStringLiteral("TBitEditListBox: Inverted, BitBorder = 2, красный BitSelectColor"),
+           invertedList);
 
     grid->setRowStretch(FRows, 1);
 }
 
-void TControlsGallery::AddRow(const QString& caption, TCustomBitEdit* control)
-{
+void TControlsGallery::AddRow(const QString& caption, TCustomBitEdit* control) {
     auto* grid = static_cast<QGridLayout*>(layout());
     auto* captionLabel = new QLabel(caption);
     captionLabel->setWordWrap(true);

@@ -21,10 +21,9 @@
 #include <QPushButton>
 #include <QSvgGenerator>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -91,12 +90,18 @@ int DecimalsFor(double interval) {
 
 const char* KindTitle(int kind) {
     switch (kind) {
-    case device::akHourly: return "Часовой архив";
-    case device::akDaily: return "Суточный архив";
-    case device::akMonthly: return "Месячный архив";
-    case device::akDailyTotals: return "Итоговый суточный архив";
-    case device::akMonthlyTotals: return "Итоговый месячный архив";
-    default: return "";
+    case device::akHourly:
+        return "Часовой архив";
+    case device::akDaily:
+        return "Суточный архив";
+    case device::akMonthly:
+        return "Месячный архив";
+    case device::akDailyTotals:
+        return "Итоговый суточный архив";
+    case device::akMonthlyTotals:
+        return "Итоговый месячный архив";
+    default:
+        return "";
     }
 }
 
@@ -197,10 +202,13 @@ QString TArchiveChartView::HoverHint() {
 
 QString TArchiveChartView::DateFormat() const {
     switch (kind_) {
-    case device::akHourly: return QStringLiteral("dd/MM/yy HH:mm");
+    case device::akHourly:
+        return QStringLiteral("dd/MM/yy HH:mm");
     case device::akMonthly:
-    case device::akMonthlyTotals: return QStringLiteral("MM/yy");
-    default: return QStringLiteral("dd/MM/yy");
+    case device::akMonthlyTotals:
+        return QStringLiteral("MM/yy");
+    default:
+        return QStringLiteral("dd/MM/yy");
     }
 }
 
@@ -223,7 +231,8 @@ void TArchiveChartView::BuildSeries() {
 void TArchiveChartView::SetCheckedColumns(const std::vector<int>& columns) {
     const QSignalBlocker block(columnList_);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const bool on = std::find(columns.begin(), columns.end(), columns_[i].Column) != columns.end();
+        const bool on =
+            std::find(columns.begin(), columns.end(), columns_[i].Column) != columns.end();
         columnList_->item(static_cast<int>(i))->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
     RebuildLines();
@@ -302,10 +311,11 @@ void TArchiveChartView::Redraw() {
     for (std::size_t l = 0; l < lines_.size(); ++l) {
         Line& line = lines_[l];
         const QColor colour = LineColours[l % std::size(LineColours)];
-        const auto runs = series_.PointCount() == 0
-                              ? std::vector<views::DrawRun>{}
-                              : views::DecimateForDrawing(series_, static_cast<std::size_t>(line.Index),
-                                                          from, to, pixels);
+        const auto runs =
+            series_.PointCount() == 0
+                ? std::vector<views::DrawRun>{}
+                : views::DecimateForDrawing(series_, static_cast<std::size_t>(line.Index), from, to,
+                                            pixels);
         // The legend shows the first run of a column; the line always has one.
         const std::size_t needed = std::max<std::size_t>(runs.size(), 1);
         while (line.Runs.size() < needed) {
@@ -380,9 +390,12 @@ QString TArchiveChartView::HoverText(qint64 msecs) {
         return {};
     QString text = QString::fromStdString(texts_[0]);
     for (const auto& line : lines_) {
-        const auto column = static_cast<std::size_t>(columns_[static_cast<std::size_t>(line.Index)].Column);
-        const QString value = column < texts_.size() ? QString::fromStdString(texts_[column]) : QString();
-        text += QStringLiteral("   %1: %2").arg(line.Caption, value.isEmpty() ? QStringLiteral("—") : value);
+        const auto column =
+            static_cast<std::size_t>(columns_[static_cast<std::size_t>(line.Index)].Column);
+        const QString value =
+            column < texts_.size() ? QString::fromStdString(texts_[column]) : QString();
+        text += QStringLiteral("   %1: %2")
+                    .arg(line.Caption, value.isEmpty() ? QStringLiteral("—") : value);
     }
     return text;
 }
@@ -395,9 +408,8 @@ void TArchiveChartView::UpdateHover(const QPoint& viewportPos) {
         return;
     }
     // Any series maps positions the same way: all share the two axes.
-    const QPointF value = chart_->mapToValue(chartPos, lines_.empty() || lines_[0].Runs.empty()
-                                                           ? nullptr
-                                                           : lines_[0].Runs[0]);
+    const QPointF value = chart_->mapToValue(
+        chartPos, lines_.empty() || lines_[0].Runs.empty() ? nullptr : lines_[0].Runs[0]);
     hoverLabel_->setText(HoverText(static_cast<qint64>(value.x())));
 }
 
@@ -420,10 +432,10 @@ bool TArchiveChartView::eventFilter(QObject* watched, QEvent* event) {
             hoverLabel_->setText(HoverHint());
         } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            const QPointF chartPos = chart_->mapFromScene(chartView_->mapToScene(wheel->position().toPoint()));
-            const QPointF value = chart_->mapToValue(chartPos, lines_.empty() || lines_[0].Runs.empty()
-                                                                   ? nullptr
-                                                                   : lines_[0].Runs[0]);
+            const QPointF chartPos =
+                chart_->mapFromScene(chartView_->mapToScene(wheel->position().toPoint()));
+            const QPointF value = chart_->mapToValue(
+                chartPos, lines_.empty() || lines_[0].Runs.empty() ? nullptr : lines_[0].Runs[0]);
             const int steps = wheel->angleDelta().y() / 120;
             if (steps != 0)
                 ZoomAround(std::pow(steps > 0 ? 0.8 : 1.25, std::abs(steps)), value.x());
@@ -433,12 +445,23 @@ bool TArchiveChartView::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const qreal step = chart_->plotArea().width() / 10;
         switch (key) {
-        case Qt::Key_Left: chart_->scroll(-step, 0); return true;
-        case Qt::Key_Right: chart_->scroll(step, 0); return true;
-        case Qt::Key_Plus: chart_->zoom(1.25); return true;
-        case Qt::Key_Minus: chart_->zoom(0.8); return true;
-        case Qt::Key_Home: ResetZoom(); return true;
-        default: break;
+        case Qt::Key_Left:
+            chart_->scroll(-step, 0);
+            return true;
+        case Qt::Key_Right:
+            chart_->scroll(step, 0);
+            return true;
+        case Qt::Key_Plus:
+            chart_->zoom(1.25);
+            return true;
+        case Qt::Key_Minus:
+            chart_->zoom(0.8);
+            return true;
+        case Qt::Key_Home:
+            ResetZoom();
+            return true;
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -477,7 +500,8 @@ void TArchiveChartView::SaveChartAs() {
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += filter.contains(QLatin1String("svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
+        path +=
+            filter.contains(QLatin1String("svg")) ? QStringLiteral(".svg") : QStringLiteral(".png");
     QString error;
     if (!SaveChart(path, error))
         QMessageBox::warning(this, QStringLiteral("Сохранить график"), error);

@@ -4,7 +4,6 @@
 #include "views/ArchiveSeries.h"
 
 #include <QWidget>
-
 #include <optional>
 #include <vector>
 

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-
 #include <cerrno>
 #include <system_error>
 #include <unistd.h>

@@ -28,7 +28,8 @@ TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
     setWindowTitle(QStringLiteral("Настройка подключения"));
 
     ChanelCombo = Named(new QComboBox(this), "ChanelCombo");
-    ChanelCombo->addItems({QStringLiteral("COM порт"), QStringLiteral("Модем")});
+    ChanelCombo->addItems(
+        {QStringLiteral("COM порт"), QStringLiteral("Модем"), QStringLiteral("Сетевой адаптер")});
     ComPortCombo = Named(new QComboBox(this), "ComPortCombo");
     ComPortCombo->setEditable(true);
     ComPortCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -39,6 +40,13 @@ TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
     ModemCombo->setEditable(true);
     ModemCombo->setInsertPolicy(QComboBox::NoInsert);
     PhoneNumber = Named(new QLineEdit(this), "PhoneNumber");
+    AdapterHost = Named(new QLineEdit(this), "AdapterHost");
+    AdapterHost->setMaxLength(255);
+    AdapterHost->setPlaceholderText(QStringLiteral("имя или IP-адрес адаптера"));
+    AdapterDataPort = Named(new QSpinBox(this), "AdapterDataPort");
+    AdapterDataPort->setRange(1, 65535);
+    AdapterCommandPort = Named(new QSpinBox(this), "AdapterCommandPort");
+    AdapterCommandPort->setRange(1, 65535);
     MonitoringInterval = Named(new QSpinBox(this), "MonitoringInterval");
     MonitoringInterval->setRange(2, 1000);
     MonitoringInterval->setValue(2);
@@ -50,6 +58,9 @@ TChanelSetup::TChanelSetup(Sources sources, QWidget* parent)
     form->addRow(QStringLiteral("Сетевой адрес"), NetAddress);
     form->addRow(QStringLiteral("Модем"), ModemCombo);
     form->addRow(QStringLiteral("Номер телефона"), PhoneNumber);
+    form->addRow(QStringLiteral("Адрес адаптера"), AdapterHost);
+    form->addRow(QStringLiteral("Порт TCP данных"), AdapterDataPort);
+    form->addRow(QStringLiteral("Порт TCP команд"), AdapterCommandPort);
     form->addRow(QStringLiteral("Интервал запросов мониторинга"), MonitoringInterval);
     form->addRow(FastExchange);
 
@@ -72,9 +83,9 @@ void TChanelSetup::FormCreate(const std::vector<std::string>& ports,
     else
         setup.Load(Source.Store);
     // A kind outside the list selects nothing.
-    ChanelCombo->setCurrentIndex(setup.CurrentChanel >= 0 && setup.CurrentChanel < ChanelCombo->count()
-                                     ? setup.CurrentChanel
-                                     : -1);
+    ChanelCombo->setCurrentIndex(
+        setup.CurrentChanel >= 0 && setup.CurrentChanel < ChanelCombo->count() ? setup.CurrentChanel
+                                                                               : -1);
     for (const std::string& port : ports)
         ComPortCombo->addItem(Text(port));
     for (const std::string& modem : modems)
@@ -83,6 +94,9 @@ void TChanelSetup::FormCreate(const std::vector<std::string>& ports,
     ComPortCombo->setEditText(Text(setup.ComPortName));
     ModemCombo->setEditText(Text(setup.ModemName));
     PhoneNumber->setText(Text(setup.PhoneNumber));
+    AdapterHost->setText(Text(setup.AdapterHost));
+    AdapterDataPort->setValue(setup.AdapterDataPort);
+    AdapterCommandPort->setValue(setup.AdapterCommandPort);
     MonitoringInterval->setValue(setup.MonitoringInterval); // clamped to 2..1000
     NetAddress->setValue(setup.NetAddress);
     FastExchange->setChecked(setup.FastExchange != 0);
@@ -94,6 +108,10 @@ void TChanelSetup::ChanelComboChange() {
     ComPortCombo->setEnabled(kind == 0);
     ModemCombo->setEnabled(kind == 1);
     PhoneNumber->setEnabled(kind == 1);
+    for (QWidget* adapter :
+         {static_cast<QWidget*>(AdapterHost), static_cast<QWidget*>(AdapterDataPort),
+          static_cast<QWidget*>(AdapterCommandPort)})
+        adapter->setEnabled(kind == 2);
 }
 
 RX58ChanelSetup TChanelSetup::Collected() const {
@@ -103,6 +121,9 @@ RX58ChanelSetup TChanelSetup::Collected() const {
     setup.ComPortName = ComPortCombo->currentText().toStdString();
     setup.ModemName = ModemCombo->currentText().toStdString();
     setup.PhoneNumber = PhoneNumber->text().toStdString();
+    setup.AdapterHost = AdapterHost->text().trimmed().toStdString();
+    setup.AdapterDataPort = AdapterDataPort->value();
+    setup.AdapterCommandPort = AdapterCommandPort->value();
     setup.MonitoringInterval = MonitoringInterval->value();
     setup.FastExchange = FastExchange->isChecked() ? 1 : 0;
     return setup;

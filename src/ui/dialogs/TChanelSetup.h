@@ -3,7 +3,6 @@
 #include "persistence/RX58ChanelSetup.h"
 
 #include <QDialog>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +50,9 @@ private:
     QSpinBox* NetAddress;
     QComboBox* ModemCombo;
     QLineEdit* PhoneNumber;
+    QLineEdit* AdapterHost;
+    QSpinBox* AdapterDataPort;
+    QSpinBox* AdapterCommandPort;
     QSpinBox* MonitoringInterval;
     QCheckBox* FastExchange;
     QPushButton* BitBtn1;

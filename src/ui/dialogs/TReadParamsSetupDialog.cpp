@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace {
@@ -46,7 +45,8 @@ TReadParamsSetupDialog::TReadParamsSetupDialog(persistence::SettingsStore store,
 
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Считываемые данные"), this), "GroupBox1");
     CheckBox1 = Named(new QCheckBox(QStringLiteral("Текущие параметры"), GroupBox1), "CheckBox1");
-    CheckBox2 = Named(new QCheckBox(QStringLiteral("Настроечные  параметры"), GroupBox1), "CheckBox2");
+    CheckBox2 =
+        Named(new QCheckBox(QStringLiteral("Настроечные  параметры"), GroupBox1), "CheckBox2");
     CheckBox3 = Named(new QCheckBox(QStringLiteral("Часовой архив"), GroupBox1), "CheckBox3");
     CheckBox4 = Named(new QCheckBox(QStringLiteral("Суточный архив"), GroupBox1), "CheckBox4");
     CheckBox5 = Named(new QCheckBox(QStringLiteral("Месячный архив"), GroupBox1), "CheckBox5");
@@ -63,8 +63,8 @@ TReadParamsSetupDialog::TReadParamsSetupDialog(persistence::SettingsStore store,
     RadioButton1 = Named(new QRadioButton(QStringLiteral("Весь архив"), GroupBox2), "RadioButton1");
     RadioButton2 = Named(new QRadioButton(QStringLiteral("Недостающая часть архива"), GroupBox2),
                          "RadioButton2");
-    RadioButton3 = Named(new QRadioButton(QStringLiteral("Заданный интервал"), GroupBox2),
-                         "RadioButton3");
+    RadioButton3 =
+        Named(new QRadioButton(QStringLiteral("Заданный интервал"), GroupBox2), "RadioButton3");
     // A stored mode outside 0..2 must be able to show no button checked.
     auto* modes = new QButtonGroup(this);
     modes->setExclusive(false);

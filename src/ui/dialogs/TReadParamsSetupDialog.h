@@ -3,7 +3,6 @@
 #include "persistence/ReadSettings.h"
 
 #include <QDialog>
-
 #include <optional>
 
 class QCheckBox;

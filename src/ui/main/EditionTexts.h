@@ -10,9 +10,9 @@
 namespace ui {
 
 struct EditionTexts {
-    const char* Caption;  // the window caption at start
-    const char* Version;  // the program's own version
-    const char* Program;  // the executable's name
+    const char* Caption; // the window caption at start
+    const char* Version; // the program's own version
+    const char* Program; // the executable's name
 };
 
 const EditionTexts& TextsOf(const Edition& edition);

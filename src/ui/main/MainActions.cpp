@@ -24,8 +24,8 @@ constexpr ActionSpec Specs[] = {
      ":/icons/application-exit.png"},
     {"ReadAllDataAction", "Считать данные", "Считать данные", K::UnknownKey, "go-down",
      ":/icons/go-down.png"},
-    {"SetSetupParamsAction", "Установить настроечные параметры",
-     "Установить настроечные параметры", K::UnknownKey, "go-up", ":/icons/go-up.png"},
+    {"SetSetupParamsAction", "Установить настроечные параметры", "Установить настроечные параметры",
+     K::UnknownKey, "go-up", ":/icons/go-up.png"},
     {"MonitoringAction", "Мониторинг", "Мониторинг", K::UnknownKey, "view-refresh",
      ":/icons/view-refresh.png"},
     {"CancelAction", "Отмена обмена", "Отмена обмена", K::UnknownKey, "process-stop",
@@ -36,8 +36,7 @@ constexpr ActionSpec Specs[] = {
      "preferences-system", ":/icons/preferences-system.png"},
     {"SetCurrentTime", "Установить текущее время", "", K::UnknownKey, "appointment-new",
      ":/icons/appointment-new.png"},
-    {"ClearArchive", "Сброс архива", "", K::UnknownKey, "edit-delete",
-     ":/icons/edit-delete.png"},
+    {"ClearArchive", "Сброс архива", "", K::UnknownKey, "edit-delete", ":/icons/edit-delete.png"},
     {"InfoAction", "О программе", "", K::UnknownKey, "help-about", ":/icons/help-about.png"},
     {"HelpAction", "Справка", "", K::UnknownKey, "help-contents", ":/icons/help-contents.png"},
     // Started by the calibration view's buttons; in no menu.
@@ -85,8 +84,8 @@ void CreateMainActions(QMainWindow& owner) {
         if (spec.Shortcut != K::UnknownKey)
             action->setShortcut(QKeySequence(spec.Shortcut));
         if (*spec.ThemeIcon)
-            action->setIcon(
-                QIcon::fromTheme(QString::fromUtf8(spec.ThemeIcon), QIcon(QString::fromUtf8(spec.Fallback))));
+            action->setIcon(QIcon::fromTheme(QString::fromUtf8(spec.ThemeIcon),
+                                             QIcon(QString::fromUtf8(spec.Fallback))));
     }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QKeySequence>
-
 #include <span>
 
 class QAction;
@@ -15,12 +14,12 @@ class QToolBar;
 namespace ui {
 
 struct ActionSpec {
-    const char* Name;     // object name
+    const char* Name; // object name
     const char* Caption;
-    const char* Hint;     // "short|long" gives the tooltip and the status tip
+    const char* Hint;                   // "short|long" gives the tooltip and the status tip
     QKeySequence::StandardKey Shortcut; // UnknownKey: none
-    const char* ThemeIcon; // freedesktop icon name
-    const char* Fallback;  // shipped icon for desktops without that theme icon
+    const char* ThemeIcon;              // freedesktop icon name
+    const char* Fallback;               // shipped icon for desktops without that theme icon
 };
 
 std::span<const ActionSpec> MainActionSpecs();

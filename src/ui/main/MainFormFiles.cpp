@@ -1,12 +1,11 @@
 // The main window's archive files: open, save as, a file named on the
 // command line or dropped on the window.
-#include "ui/main/TMainForm.h"
-
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileName.h"
 #include "persistence/ArchiveFileReader.h"
 #include "persistence/ArchiveFileWriter.h"
 #include "ui/main/EditionTexts.h"
+#include "ui/main/TMainForm.h"
 #include "ui/views/TArchiveFrame.h"
 #include "ui/views/TCalibrationFrame.h"
 #include "ui/views/TCurrentParamsFrame.h"
@@ -161,5 +160,6 @@ void TMainForm::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Opened after the drop has finished, so that a message box does not
     // run inside the drag's own event handling.
-    QMetaObject::invokeMethod(this, [this, path] { FileOpenAccept(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { FileOpenAccept(path); }, Qt::QueuedConnection);
 }

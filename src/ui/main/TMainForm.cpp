@@ -5,9 +5,9 @@
 #include "device/Rx58datatypes.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
+#include "tasks/ProgramTapi.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
-#include "tasks/ProgramTapi.h"
 #include "tasks/RX58ServiceTask.h"
 #include "ui/dialogs/SettingsStoreWarning.h"
 #include "ui/dialogs/TChanelSetup.h"
@@ -33,7 +33,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-
 #include <algorithm>
 #include <cstring>
 
@@ -66,8 +65,8 @@ TMainForm::TMainForm(const Edition& edition, Options options, QWidget* parent)
     // The telephony service lists the modem lines for the connection
     // dialog and places the calls of the modem channel.
     if (TapiVault().IsEmpty())
-        MadeTapi = TapiVault().Make(
-            [this] { return tasks::MakeProgramTapi(*Queue, Settings.Store); });
+        MadeTapi =
+            TapiVault().Make([this] { return tasks::MakeProgramTapi(*Queue, Settings.Store); });
     FormCreate();
     // A damaged settings file found while the window was made is told of
     // once the window shows.
@@ -221,13 +220,20 @@ QAction* TMainForm::Action(const char* name) const {
 
 TArchiveFrame* TMainForm::GetArchiveFrame(int kind) const {
     switch (kind) {
-    case 0: return HourArchiveFrame;
-    case 1: return DayArchiveFrame;
-    case 2: return MonthArchiveFrame;
-    case 3: return JournalFrame;
-    case 4: return DayTotalArchiveFrame;
-    case 5: return MonthTotalArchiveFrame;
-    default: return nullptr;
+    case 0:
+        return HourArchiveFrame;
+    case 1:
+        return DayArchiveFrame;
+    case 2:
+        return MonthArchiveFrame;
+    case 3:
+        return JournalFrame;
+    case 4:
+        return DayTotalArchiveFrame;
+    case 5:
+        return MonthTotalArchiveFrame;
+    default:
+        return nullptr;
     }
 }
 
@@ -401,16 +407,16 @@ void TMainForm::ClearArchiveExecute() {
 }
 
 void TMainForm::ReadCalibrParamsActionExecute() {
-    InstallTask(
-        std::make_unique<RX58ReadCalibrationParamsTask>(MakeTaskContext(), &CalibrationData, false));
+    InstallTask(std::make_unique<RX58ReadCalibrationParamsTask>(MakeTaskContext(), &CalibrationData,
+                                                                false));
 }
 
 void TMainForm::WriteCalibrParamsActionExecute() {
     if (!CalibrationFrame)
         return;
     CalibrationFrame->ReadCalibration(CalibrationData);
-    InstallTask(
-        std::make_unique<RX58WriteCalibrationParamsTask>(MakeTaskContext(), CalibrationData, false));
+    InstallTask(std::make_unique<RX58WriteCalibrationParamsTask>(MakeTaskContext(), CalibrationData,
+                                                                 false));
 }
 
 void TMainForm::CancelActionExecute() {
@@ -473,7 +479,7 @@ void TMainForm::BeginClosing() {
         [this](tasks::StopOutcome) {
             QMetaObject::invokeMethod(this, &TMainForm::WaitForCallsToEnd, Qt::QueuedConnection);
         },
-                 std::chrono::duration_cast<std::chrono::milliseconds>(CloseLimit));
+        std::chrono::duration_cast<std::chrono::milliseconds>(CloseLimit));
 }
 
 void TMainForm::WaitForCallsToEnd() {

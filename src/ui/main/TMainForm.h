@@ -9,7 +9,6 @@
 #include "tasks/TaskRunner.h"
 
 #include <QMainWindow>
-
 #include <chrono>
 #include <memory>
 #include <optional>

@@ -4,7 +4,6 @@
 
 #include <QThread>
 #include <QTimer>
-
 #include <utility>
 
 namespace ui {
@@ -92,8 +91,7 @@ bool QtUiQueue::OnGuiThread() const {
     return QThread::currentThread() == GuiThread;
 }
 
-platform::UiQueue::TimerId QtUiQueue::StartTimer(std::chrono::milliseconds interval,
-                                                 Task onTick) {
+platform::UiQueue::TimerId QtUiQueue::StartTimer(std::chrono::milliseconds interval, Task onTick) {
     const TimerId id = ++LastTimerId;
     if (OnGuiThread()) {
         MakeTimer(id, interval, std::move(onTick));

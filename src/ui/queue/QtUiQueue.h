@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <atomic>
 #include <map>
 #include <memory>

@@ -49,8 +49,8 @@ const std::vector<QString>& ArchiveTableModel::RowTexts(int row) const {
         rows_.RowTexts(static_cast<std::size_t>(row), scratch_);
         cached.Texts.resize(scratch_.size());
         for (std::size_t i = 0; i < scratch_.size(); ++i)
-            cached.Texts[i] = QString::fromUtf8(scratch_[i].data(),
-                                                static_cast<qsizetype>(scratch_[i].size()));
+            cached.Texts[i] =
+                QString::fromUtf8(scratch_[i].data(), static_cast<qsizetype>(scratch_[i].size()));
         cached.Row = row;
     }
     return cached.Texts;

@@ -12,7 +12,6 @@
 #include <QItemSelectionModel>
 #include <QStyle>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 namespace {
@@ -81,7 +80,8 @@ void TArchiveFrame::FitColumns() {
     const int columns = model_->columnCount();
     const QFontMetrics metrics(view_->font());
     // What a cell takes around its text: the item's text margins and the grid line.
-    const int textMargin = view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    const int textMargin =
+        view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
     const int cellExtra = 2 * textMargin + 1 + 4;
 
     std::vector<int> widths(static_cast<std::size_t>(columns), 0);
@@ -89,8 +89,8 @@ void TArchiveFrame::FitColumns() {
         int width = header->sectionSizeHint(c);
         for (const std::string& sample :
              views::ColumnWidthSamples(model_->Rows().GetEdition(), model_->Kind(), c))
-            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(sample)) +
-                                        cellExtra);
+            width = std::max(width,
+                             metrics.horizontalAdvance(QString::fromStdString(sample)) + cellExtra);
         widths[static_cast<std::size_t>(c)] = width;
     }
     for (std::size_t row : model_->WidthSampleRows()) {

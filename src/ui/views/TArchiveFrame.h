@@ -4,7 +4,6 @@
 #include "editions/Edition.h"
 
 #include <QWidget>
-
 #include <vector>
 
 namespace ui {

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-
 #include <algorithm>
 
 namespace {
@@ -64,8 +63,8 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
     // The transfer buttons share one width, with room around the longest caption.
     int transferWidth = 0;
     for (const views::TransferButton& spec : views::TransferButtons)
-        transferWidth =
-            std::max(transferWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(spec.Caption)));
+        transferWidth = std::max(
+            transferWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(spec.Caption)));
     transferWidth += fontMetrics().horizontalAdvance(QLatin1Char('0')) * 6;
     for (int i = 0; i < views::TransferButtonCount; ++i) {
         const views::TransferButton& spec = views::TransferButtons[i];

@@ -3,7 +3,6 @@
 #include "editions/Rx58Records.h"
 
 #include <QWidget>
-
 #include <array>
 
 class QCheckBox;

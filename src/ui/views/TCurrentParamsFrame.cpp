@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <utility>
 
@@ -116,8 +115,7 @@ void TCurrentParamsFrame::InitCurrentParamsView() {
     for (int word = 1; word <= views::NsGroups; ++word) {
         const auto& checks = NsChecks[static_cast<std::size_t>(word - 1)];
         for (int bit = 0; bit < static_cast<int>(checks.size()); ++bit) {
-            const QString caption =
-                QString::fromStdString(views::NsCheckCaption(Ed, word, bit));
+            const QString caption = QString::fromStdString(views::NsCheckCaption(Ed, word, bit));
             checks[static_cast<std::size_t>(bit)]->setText(caption);
             checks[static_cast<std::size_t>(bit)]->setToolTip(caption);
         }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "editions/Rx58Records.h"
 #include "editions/Edition.h"
-#include "views/CurrentParamsTexts.h"
-
+#include "editions/Rx58Records.h"
 #include "ui/views/ScrollingFrame.h"
+#include "views/CurrentParamsTexts.h"
 
 #include <vector>
 

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -134,8 +133,9 @@ void TSetupParamsFrame::PlaceControls() {
     int firstRowBelowPages = 0;
     for (const auto& control : controls) {
         if (control.Page == 0 && control.Column == 1) {
-            firstRowBelowPages = firstRowBelowPages == 0 ? control.Row
-                                                         : std::min<int>(firstRowBelowPages, control.Row);
+            firstRowBelowPages = firstRowBelowPages == 0
+                                     ? control.Row
+                                     : std::min<int>(firstRowBelowPages, control.Row);
         }
     }
     for (const auto& control : controls) {

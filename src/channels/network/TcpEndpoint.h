@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace channels {
+
+// Where a network serial adapter's data connection listens: "HOST:PORT",
+// an IPv6 address in brackets ("[::1]:4001").
+struct TcpEndpoint {
+    std::string Host;
+    std::uint16_t Port = 0;
+};
+
+// Parses "HOST:PORT" into `endpoint`; on a fault returns the reason in
+// Russian (and leaves `endpoint` as it was), else an empty text.
+std::string ParseTcpEndpoint(const std::string& text, TcpEndpoint& endpoint);
+
+} // namespace channels
