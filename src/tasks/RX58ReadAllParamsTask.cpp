@@ -85,6 +85,7 @@ void RX58ReadAllParamsTask::OnCurrentImage() {
         counters.PageStart = ring.Newest();
         counters.Total = counters.Remaining = ring.Count();
     }
+    HaveCounters = true;
 }
 
 void RX58ReadAllParamsTask::OnOwnReply(const StepSpec& spec, const std::uint8_t* data,

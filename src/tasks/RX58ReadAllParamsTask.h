@@ -26,6 +26,10 @@ public:
         return ArchiveCounters[static_cast<std::size_t>(archiveType)];
     }
     const ReadSettings& GetOptions() const { return Options; }
+    // Whether this archive is read at all (the read-data options).
+    bool ArchiveSelected(int archiveType) const;
+    bool CountersKnown() const { return HaveCounters; }
+    int StepsInPlan() const { return GetStepCount(); }
 
     // A device that keeps sending pages without records would keep the
     // reading going for ever: this many in a row for one archive end it.
@@ -38,7 +42,6 @@ protected:
     void OnCurrentImage() override;
 
 private:
-    bool ArchiveSelected(int archiveType) const;
     void OnPageReply(int stepArchive, const std::uint8_t* data, std::uint16_t length);
     // Bytes per record of a page of this archive in the task's edition.
     std::size_t RecordBytes(int archiveType) const;
@@ -47,5 +50,6 @@ private:
 
     ReadSettings Options{};
     std::array<Counters, 4> ArchiveCounters{};
+    bool HaveCounters = false;
     std::array<int, 4> EmptyPagesInARow{};
 };

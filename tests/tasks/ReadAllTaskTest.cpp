@@ -3,6 +3,7 @@
 #include "persistence/ReadSettings.h"
 #include "support/ScriptedCalculator.h"
 #include "tasks/RX58ReadAllParamsTask.h"
+#include "tasks/ReadProgress.h"
 #include "tasks/TaskTexts.h"
 
 namespace tasks::testing {
@@ -215,6 +216,68 @@ TEST_P(ReadAllTest, ProgressCountsRecordsAndSteps) {
     ASSERT_TRUE(RunToRequest(task, monthlyStep));
     EXPECT_EQ(task.GetProgress(), (1 + monthlyStep + 1) * 100 / (steps + total))
         << "the monthly page has been received and the daily step entered";
+}
+
+// The bar a user sees: it never falls, and archives left out of the read
+// take no share of it, so it fills steadily to 100.
+TEST_P(ReadAllTest, ShownProgressNeverFallsAndCountsOnlyWhatIsRead) {
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "every archive" : "hourly and journal left out");
+        FillSmallDevice();
+        device.PerPage = 1;
+        ReadSettings options;
+        options.Load(context.store);
+        options.ReadHourArchive = all;
+        options.ReadJournal = all;
+        ASSERT_TRUE(options.Save(context.store));
+        data = RX58Valve{};
+        RX58ReadAllParamsTask task(context, &data, true);
+        tasks::ReadProgress shown;
+        int last = 0;
+        int taskFell = 0;
+        int lastOwn = 0;
+        for (int i = 0; i < 100000 && task.GetState() < tsDone; ++i) {
+            Ticks(task, 1);
+            const int own = task.GetProgress();
+            taskFell += own < lastOwn;
+            lastOwn = own;
+            const int now = shown.Update(task);
+            ASSERT_GE(now, last) << "tick " << i;
+            last = now;
+            if (task.GetState() == tsRunning && task.CountersKnown()) {
+                const tasks::ReadShare share = tasks::ShareOf(task);
+                // Only the monthly and daily records count when the others are left out.
+                EXPECT_EQ(share.RecordsTotal, all ? 5 + 2 + 1 + 4 : 2 + 1);
+            }
+        }
+        ASSERT_EQ(task.GetState(), tsDone);
+        EXPECT_EQ(shown.Value(), 100);
+        if (all) {
+            EXPECT_GT(taskFell, 0) << "the task's own figure falls once; the shown one must not";
+        }
+    }
+}
+
+TEST(ReadAllPercent, ShareOfStepsThenRecords) {
+    struct Case {
+        tasks::ReadShare share;
+        int percent;
+    };
+    const Case cases[] = {
+        {{0, 10, false, 0, 0}, 0},
+        {{5, 10, false, 0, 0}, 5},
+        {{10, 10, false, 0, 0}, 10}, // never past the parameter share before the counters
+        {{6, 10, true, 100, 0}, 10}, // counters known, nothing read yet
+        {{7, 10, true, 100, 50}, 54},
+        {{9, 10, true, 100, 100}, 99}, // 100 only when the task is done
+        {{9, 10, true, 100, 500}, 99}, // a lying count never passes the end
+        {{8, 10, true, 0, 0}, 81},     // nothing to read: the steps fill the rest
+        {{3, 0, false, 0, 0}, 10},     // no steps known: no division by zero
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tasks::ReadAllPercent(c.share), c.percent)
+            << c.share.Step << "/" << c.share.StepCount << " read " << c.share.RecordsRead << " of "
+            << c.share.RecordsTotal;
 }
 
 // Replies that lie about their own contents end the read with one text,

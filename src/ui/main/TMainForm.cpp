@@ -260,7 +260,7 @@ bool TMainForm::InstallTask(std::unique_ptr<RX58Task> task) {
         return false;
     // Deleting the previous task ends it and closes its channel.
     RX58Task& installed = Runner->Install(std::move(task));
-    ShownProgress = 0;
+    Progress.Reset();
     LastMonitoringStep = -1;
     Action("CancelAction")->setEnabled(true);
     for (const char* name :
@@ -278,7 +278,7 @@ void TMainForm::FinishTask(bool resetProgress, bool clearStatus) {
          {"ChanelTypeAction", "ReadAllDataAction", "SetSetupParamsAction", "MonitoringAction"})
         Action(name)->setEnabled(true);
     if (resetProgress) {
-        ShownProgress = 0;
+        Progress.Reset();
         ProgressBar->setValue(0);
     }
     if (clearStatus) {
@@ -290,8 +290,7 @@ void TMainForm::FinishTask(bool resetProgress, bool clearStatus) {
 void TMainForm::ShowTaskProgress(RX58Task& task) {
     // A task's own figure may fall back (the read-all task's does once the
     // archive counters are known); the bar shown never does.
-    ShownProgress = std::max(ShownProgress, std::clamp(task.GetProgress(), 0, 100));
-    ProgressBar->setValue(ShownProgress);
+    ProgressBar->setValue(Progress.Update(task));
     StatusText->setText(QString::fromStdString(task.GetStatusText()));
     // The panel keeps the task's own text; the tooltip adds the port and the
     // system's reason when the line itself failed.

@@ -6,6 +6,7 @@
 #include "persistence/ReadSettings.h"
 #include "persistence/SettingsStore.h"
 #include "tasks/RX58Task.h"
+#include "tasks/ReadProgress.h"
 #include "tasks/TaskRunner.h"
 
 #include <QMainWindow>
@@ -148,7 +149,7 @@ private:
     QLabel* StatusText = nullptr;
 
     // The bar never falls while one task runs.
-    int ShownProgress = 0;
+    tasks::ReadProgress Progress;
     // The monitoring step seen at the last change: a reading is complete
     // when the pause step is entered.
     int LastMonitoringStep = -1;
