@@ -15,8 +15,8 @@ int ReadAllPercent(const ReadShare& s) {
     if (!s.CountersKnown)
         return std::clamp(s.Step * ParameterShare / steps, 0, ParameterShare);
     if (s.RecordsTotal <= 0)
-        return std::clamp(ParameterShare + s.Step * (99 - ParameterShare) / steps,
-                          ParameterShare, 99);
+        return std::clamp(ParameterShare + s.Step * (99 - ParameterShare) / steps, ParameterShare,
+                          99);
     const int read = std::clamp(s.RecordsRead, 0, s.RecordsTotal);
     return ParameterShare +
            static_cast<int>(static_cast<long long>(read) * (99 - ParameterShare) / s.RecordsTotal);
