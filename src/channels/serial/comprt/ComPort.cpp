@@ -2,7 +2,6 @@
 
 #include "channels/core/ChanelTexts.h"
 #include "channels/serial/comprt/LineSettings.h"
-#include "channels/serial/comprt/Lock.h"
 #include "channels/serial/comprt/PortErrors.h"
 #include "platform/OsError.h"
 
@@ -93,7 +92,7 @@ void ComPort::Open(const std::string& name, std::uint32_t baudRate, std::uint32_
     Attached = false;
     ModemControlAvailable = true;
     {
-        Lock lock(PortLock);
+        const std::lock_guard lock(PortLock);
         Lost = false;
     }
     try {
@@ -123,7 +122,7 @@ void ComPort::Attach(int fd) {
     Attached = true;
     ModemControlAvailable = true;
     Timeouts = CommTimeouts{};
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     Lost = false;
 }
 
@@ -144,7 +143,7 @@ void ComPort::ForgetDescriptor() {
     }
     Fd = -1;
     Attached = false;
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     Lost = false;
 }
 
@@ -156,14 +155,14 @@ void ComPort::CheckOpen() const {
 
 void ComPort::CheckUsable() const {
     CheckOpen();
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     if (Lost) {
         throw std::runtime_error(channels::text::PortLost);
     }
 }
 
 void ComPort::MarkLost() {
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     Lost = true;
 }
 
