@@ -1,5 +1,6 @@
 #include "RunTool.h"
 #include "channels/modem/ModemLineList.h"
+#include "channels/serial/comprt/ComPort.h"
 #include "cli/Cli.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
@@ -315,6 +316,30 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
         EXPECT_TRUE(Contains(outcome.Err, "rx58cli: " + text + "\n")) << outcome.Err;
         EXPECT_FALSE(std::filesystem::exists(file)) << text;
     }
+}
+
+// A port that another program has open is busy even for root, and the
+// failure names the program.
+TEST_P(CliDevice, APortInUseIsBusyAndTheFailureNamesItsHolder) {
+    StartDevice();
+    comprt::ComPort holder;
+    holder.Open(simulator->Endpoint(), 19200, 1000);
+    const std::filesystem::path file = folder / "never.arch";
+    const Outcome read = RunTool(Command("read", {"-o", file.string()}));
+    EXPECT_EQ(read.Status, 1);
+    std::string name = ReadWholeFile("/proc/self/comm");
+    name.erase(name.find('\n'));
+    EXPECT_TRUE(Contains(read.Err, "rx58cli: Соединение не установлено — " +
+                                       comprt::DevicePath(simulator->Endpoint()) +
+                                       ": порт занят (процесс " + std::to_string(::getpid()) +
+                                       ", " + name + ")\n"))
+        << read.Err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    holder.Close();
+    EXPECT_EQ(RunTool(Command("read", {"-o", file.string(), "--no-hourly", "--no-daily",
+                                       "--no-monthly", "--no-journal"}))
+                  .Status,
+              0);
 }
 
 TEST_P(CliDevice, AReadThroughTheSimulatedModem) {

@@ -2,6 +2,7 @@
 
 #include "channels/core/ChanelTexts.h"
 #include "channels/serial/comprt/LineSettings.h"
+#include "channels/serial/comprt/LockHolders.h"
 #include "channels/serial/comprt/PortErrors.h"
 #include "platform/OsError.h"
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -79,6 +81,21 @@ void ComPort::Open(const std::string& name, std::uint32_t baudRate, std::uint32_
     if (path.size() > MaxPathLength) {
         throw std::runtime_error(OpenFailureText(path, "слишком длинное имя порта"));
     }
+    // The lock file before the device: opening a line raises its DTR, which
+    // may upset the program that is using it.
+    if (LockFile.Take(path, LockFolder) == UucpLockFile::Outcome::Busy) {
+        throw std::runtime_error(OpenFailureText(path, BusyReason(LockFile.Holder())));
+    }
+    try {
+        OpenDevice(path, baudRate, readTotalTimeout, lines);
+    } catch (...) {
+        LockFile.Release();
+        throw;
+    }
+}
+
+void ComPort::OpenDevice(const std::string& path, std::uint32_t baudRate,
+                         std::uint32_t readTotalTimeout, LineControl lines) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error(OpenFailureText(path, errno));
@@ -87,6 +104,12 @@ void ComPort::Open(const std::string& name, std::uint32_t baudRate, std::uint32_
     if (!::isatty(fd)) {
         Owned.Release();
         throw std::runtime_error(OpenFailureText(path, ENOTTY));
+    }
+    // The exclusive mark below does not stop root; the lock that other
+    // serial programs take on the descriptor does (and tells who holds it).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        Owned.Release();
+        throw std::runtime_error(OpenFailureText(path, BusyReason(FlockHolder(path))));
     }
     Fd = fd;
     Attached = false;
@@ -128,6 +151,7 @@ void ComPort::Attach(int fd) {
 
 void ComPort::Close() {
     if (!IsOpen()) {
+        LockFile.Release();
         return;
     }
     StopWatching();
@@ -139,7 +163,8 @@ void ComPort::ForgetDescriptor() {
         // The exclusive mark belongs to the terminal, not to this descriptor:
         // lift it so that the next program (or the next open) gets the port.
         ::ioctl(Fd, TIOCNXCL);
-        Owned.Release();
+        Owned.Release(); // and with the descriptor its flock
+        LockFile.Release();
     }
     Fd = -1;
     Attached = false;
