@@ -1,14 +1,14 @@
 #include "channels/serial/comprt/ComPort.h"
 #include "channels/serial/comprt/UucpLockFile.h"
+#include "support/ChildProcess.h"
 #include "support/PtyDevice.h"
 #include "support/TempFolder.h"
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,34 +47,6 @@ std::string LockContent(pid_t pid) {
     std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
     return text;
 }
-
-// Another process, alive until Kill: a child that only waits. It closes
-// what it inherited, so that it holds none of the test's ports.
-class OtherProcess {
-public:
-    OtherProcess() : Pid(::fork()) {
-        if (Pid == 0) {
-            ::closefrom(3);
-            for (;;)
-                ::pause();
-        }
-    }
-    ~OtherProcess() { Kill(); }
-    OtherProcess(const OtherProcess&) = delete;
-    OtherProcess& operator=(const OtherProcess&) = delete;
-
-    void Kill() {
-        if (Alive) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-            Alive = false;
-        }
-    }
-    const pid_t Pid;
-
-private:
-    bool Alive = Pid > 0;
-};
 
 TEST(PortLocks, ASecondOpenOfAnOpenPortIsBusyAndNamesTheHolder) {
     TempFolder folder;
@@ -124,9 +96,10 @@ TEST(PortLocks, AnotherProgramsLockFileKeepsThePortAStaleOneIsTakenOver) {
     TempFolder folder;
     PtyDevice device;
     const fs::path lockFile = folder / comprt::LockFileName(device.SlavePath());
-    OtherProcess live;
-    OtherProcess gone;
-    gone.Kill();
+    support::ChildProcess live("/bin/sleep", {"600"});
+    support::ChildProcess gone("/bin/true", {});
+    ASSERT_GT(live.Pid, 0);
+    ASSERT_EQ(gone.Wait(std::chrono::seconds(10)), 0);
     struct Case {
         const char* name;
         std::string content;
@@ -147,8 +120,7 @@ TEST(PortLocks, AnotherProgramsLockFileKeepsThePortAStaleOneIsTakenOver) {
             port.SetLockFolder(folder.Path());
             const std::string failure = OpenFailure(port, device.SlavePath());
             if (c.busy) {
-                // The child has the test's own name: it is a fork of it.
-                EXPECT_EQ(failure, BusyText(device.SlavePath(), live.Pid, OwnName()));
+                EXPECT_EQ(failure, BusyText(device.SlavePath(), live.Pid, "sleep"));
                 EXPECT_FALSE(port.IsOpen());
             } else {
                 EXPECT_EQ(failure, "");
