@@ -58,7 +58,7 @@ TaskEnd DeviceSession::Run(const Watch& watch) {
                 if (!stopping && task.GetState() == tsRunning && watch && !watch(task))
                     stop(TaskEnd::Enough);
                 if (end != TaskEnd::Enough)
-                    progress.Update(task.GetProgress(), task.GetStatusText());
+                    progress.Update(task);
             },
         .ended =
             [&](RX58Task&, tasks::TaskOutcome outcome) {
