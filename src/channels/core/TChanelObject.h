@@ -1,11 +1,13 @@
 #pragma once
 
 #include "channels/core/ChanelTypes.h"
+#include "channels/core/ExchangeSink.h"
 #include "platform/Callback.h"
 #include "platform/Timer.h"
 #include "platform/UiQueue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace channels {
@@ -90,4 +92,7 @@ public:
 
     // Requests queued whose completion has not been handled; -1 without a queue.
     virtual int GetQueueCount() const { return -1; }
+    // Where the frames this channel carries are reported; a channel without
+    // a worker has none to report.
+    virtual void SetExchangeSink(std::shared_ptr<channels::ExchangeSink>) {}
 };
