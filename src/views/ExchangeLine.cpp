@@ -63,9 +63,9 @@ std::string ReplyMeaning(const Bytes& reply, const Bytes& request) {
     case mfReadHolding:
     case mfReadInput:
         if (request.size() >= RegisterHead && request[1] == function)
-            return fmt::format("Регистры {}: {} байт",
-                               RegisterRange(function, BigEndian(request, 2), BigEndian(request, 4)),
-                               reply[2]);
+            return fmt::format(
+                "Регистры {}: {} байт",
+                RegisterRange(function, BigEndian(request, 2), BigEndian(request, 4)), reply[2]);
         return fmt::format("Данные: {} байт", reply[2]);
     case mfWriteMultiple:
         if (body >= RegisterHead)
@@ -89,10 +89,10 @@ std::string ReplyMeaning(const Bytes& reply, const Bytes& request) {
 
 std::string LocalTimeText(std::chrono::system_clock::time_point time) {
     const auto since = time.time_since_epoch();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::seconds>(since)));
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::seconds>(since)));
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     return fmt::format("{:02}:{:02}:{:02}.{:03}", local.tm_hour, local.tm_min, local.tm_sec,
@@ -123,8 +123,8 @@ std::string RequestMeaning(const Bytes& request) {
         if (request.size() < RegisterHead)
             break;
         return std::string(function == mfWriteMultiple ? "Запись регистров "
-                           : function == mfReadInput   ? "Чтение входных регистров "
-                                                       : "Чтение регистров ") +
+                           : function == mfReadInput ? "Чтение входных регистров "
+                                                     : "Чтение регистров ") +
                RegisterRange(function, BigEndian(request, 2), BigEndian(request, 4));
     case mfReportSlaveId:
         return "Идентификация прибора";

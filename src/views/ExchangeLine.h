@@ -18,8 +18,8 @@ struct ExchangeLine {
     std::string Direction; // "→" request, "←" reply or none, "↻" retry, "•" connection
     std::string Frame;     // the frame in hex, "01 03 00 00 00 5E C5 E2"
     std::string Meaning;   // what the frame asks or tells, or what happened
-    std::string Outcome;   // "ответ", "ошибка CRC", "исключение", "нет ответа",
-                           // "повтор", "отказ"
+    std::string Outcome; // "ответ", "ошибка CRC", "исключение", "нет ответа",
+                         // "повтор", "отказ"
     std::string RoundTrip; // "47 мс", for replies and lost requests
 };
 

@@ -36,8 +36,8 @@ protected:
         simulator->Start();
     }
     Words Command(const std::string& name) const {
-        return {name,     "--port", simulator->Endpoint(), "--config", folder.Path().string(),
-                "--log",  log.string()};
+        return {name,    "--port",    simulator->Endpoint(), "--config", folder.Path().string(),
+                "--log", log.string()};
     }
 
     TempFolder folder;
@@ -64,8 +64,9 @@ TEST_F(CliExchangeLog, EveryRequestAndReplyIsALineWithItsTimeMeaningAndRoundTrip
     EXPECT_TRUE(Contains(text, "•  Канал закрыт\n")) << text;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_TRUE(std::regex_match(line, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3}  "
-                                                      "(→|←|↻|•)  .+")))
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3}  "
+                                              "(→|←|↻|•)  .+")))
             << line;
 
     // A second run adds to what the file holds.
@@ -110,8 +111,8 @@ TEST_F(CliExchangeLog, ALogThatCannotBeOpenedStopsTheRunBeforeAnyLineIsOpened) {
     log = folder / "missing-folder" / "exchange.log";
     const Outcome run = RunTool(Command("read-calibration"));
     EXPECT_EQ(run.Status, 1);
-    EXPECT_TRUE(Contains(run.Err, "rx58cli: не удалось открыть журнал обмена «" + log.string() +
-                                      "»: "))
+    EXPECT_TRUE(
+        Contains(run.Err, "rx58cli: не удалось открыть журнал обмена «" + log.string() + "»: "))
         << run.Err;
     EXPECT_EQ(simulator->Stats().Frames, 0);
 }

@@ -263,13 +263,15 @@ TEST_P(SimulatorTaskTest, MonitoringCyclesAndIdentifiesOnce) {
     int readings = 0;
     int pauseTick = -1;
     std::vector<int> gaps; // ticks from a performed pause to the next request
-    runner.SetEvents({.changed = [&](RX58Task&) {
+    tasks::TaskRunnerEvents events;
+    events.changed = [&](RX58Task&) {
         if (task.GetStep() == task.PauseStep() && task.GetStatusText() == tasks::texts::Waiting &&
             pauseTick < 0) {
             ++readings;
             pauseTick = ticks;
         }
-    }});
+    };
+    runner.SetEvents(std::move(events));
     ASSERT_TRUE(Drive([&] {
         if (pauseTick >= 0 && task.GetStep() == 3) {
             gaps.push_back(ticks - pauseTick);

@@ -1,6 +1,7 @@
+#include "views/ExchangeLine.h"
+
 #include "protocol/Crc16.h"
 #include "protocol/Modbus.h"
-#include "views/ExchangeLine.h"
 #include "views/ExchangeLogLines.h"
 
 #include <ctime>
@@ -98,12 +99,13 @@ TEST(ExchangeLine, EachEventTellsWhatItMeansAndHowItEnded) {
          "Чтение входных регистров 30063–30180 (118)", "", ""},
         {"write of one register", Event(ExchangeKind::Request, write), "→",
          "Запись регистров 40007", "", ""},
-        {"identification", Event(ExchangeKind::Request, identify), "→", "Идентификация прибора",
-         "", ""},
+        {"identification", Event(ExchangeKind::Request, identify), "→", "Идентификация прибора", "",
+         ""},
         {"archive page", Event(ExchangeKind::Request, PageRequest(atDaily, 300, 1000)), "→",
          "Страница: суточный архив, с записи 300, записей до 255", "", ""},
         {"register reply",
-         Event(ExchangeKind::Reply, WithCrc({1, 3, 4, 0, 1, 0, 2}), ReadRequest(40001, 2), 47'300us),
+         Event(ExchangeKind::Reply, WithCrc({1, 3, 4, 0, 1, 0, 2}), ReadRequest(40001, 2),
+               47'300us),
          "←", "Регистры 40001–40002 (2): 4 байт", "ответ", "47 мс"},
         {"write reply", Event(ExchangeKind::Reply, WithCrc({1, 0x10, 0, 6, 0, 1}), write, 2'500us),
          "←", "Записаны регистры 40007", "ответ", "2,5 мс"},
@@ -115,16 +117,16 @@ TEST(ExchangeLine, EachEventTellsWhatItMeansAndHowItEnded) {
          "Исключение 02: Недопустимый(неверный) номер регистра", "исключение", "30 мс"},
         {"reply with a bad CRC", Event(ExchangeKind::Reply, damaged, ReadRequest(40001, 1), 40ms),
          "←", "Получено 7 байт", "ошибка CRC", "40 мс"},
-        {"reply too short to check", Event(ExchangeKind::Reply, {1, 3}, ReadRequest(40001, 1), 40ms),
-         "←", "Получено 2 байт", "ошибка CRC", "40 мс"},
+        {"reply too short to check",
+         Event(ExchangeKind::Reply, {1, 3}, ReadRequest(40001, 1), 40ms), "←", "Получено 2 байт",
+         "ошибка CRC", "40 мс"},
         {"no answer",
          Event(ExchangeKind::Lost, {}, ReadRequest(40001, 1), 1'009'400us, "Прибор не отвечает"),
          "←", "Прибор не отвечает", "нет ответа", "1009 мс"},
-        {"retry",
-         Event(ExchangeKind::Retry, {}, {}, 0us, "Ошибка CRC в ответе от прибора", 2), "↻",
+        {"retry", Event(ExchangeKind::Retry, {}, {}, 0us, "Ошибка CRC в ответе от прибора", 2), "↻",
          "Ошибка CRC в ответе от прибора, осталось попыток: 2", "повтор", ""},
-        {"no retry left", Event(ExchangeKind::Retry, {}, {}, 0us, "Нет ответа от прибора", -1),
-         "↻", "Нет ответа от прибора, попытки исчерпаны", "отказ", ""},
+        {"no retry left", Event(ExchangeKind::Retry, {}, {}, 0us, "Нет ответа от прибора", -1), "↻",
+         "Нет ответа от прибора, попытки исчерпаны", "отказ", ""},
         {"modem call state", Event(ExchangeKind::Line, {}, {}, 0us, "Набор номера"), "•",
          "Набор номера", "", ""},
     };
