@@ -78,16 +78,3 @@ private:
     std::int32_t TxCountdown = 0;
     platform::Timer LampTimer;
 };
-
-// A channel that carries frames with an id: adds the packet events.
-class TQueueIDChanel : public TChanelObject {
-public:
-    using TChanelObject::TChanelObject;
-
-    channels::RecvPacketEvent OnRecvPacketEvent;
-    channels::LostPacketEvent OnLostPacketEvent;
-    channels::ErrorPacketEvent OnErrorPacketEvent; // kept for handlers; never raised
-
-    // Requests queued whose completion has not been handled; -1 without a queue.
-    virtual int GetQueueCount() const { return -1; }
-};
