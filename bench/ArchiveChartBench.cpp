@@ -11,6 +11,7 @@
 
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "PaintWatcher.h"
 #include "device/Rx58core.h"
 #include "ui/charts/TArchiveChartView.h"
 #include "ui/charts/TArchiveViewSwitch.h"
@@ -30,41 +31,21 @@
 
 namespace {
 
-constexpr std::size_t Hours = 65535;
-
-const RX58Archive& HourList() {
-    static const RX58Archive list = bench::DeviceData(EditionV3, Hours, 2, 2, 2).HourArchive;
-    return list;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-class PaintWatcher : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-    long Paints = 0;
-};
-
-void WaitForPaint(PaintWatcher& watcher) {
-    const long before = watcher.Paints;
-    for (int i = 0; i < 100000 && watcher.Paints == before; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+using bench::PaintWatcher;
+using bench::WaitForPaint;
 
 // An hourly tab on the screen with its chart showing Q1 and t1.
 struct ShownChart {
     ShownChart() : Frame(EditionV3) {
         Frame.SetArchiveKind(device::akHourly);
         Frame.resize(813, 586);
-        Frame.ShowHourArchive(HourList());
+        Frame.ShowHourArchive(bench::LongestHourArchive(EditionV3));
         Frame.show();
         for (int i = 0; i < 1000 && !(Frame.windowHandle() && Frame.windowHandle()->isExposed());
              ++i)
@@ -86,7 +67,7 @@ struct ShownChart {
 
 void BM_BuildSeries(benchmark::State& state) {
     views::ArchiveRows rows(EditionV3, device::akHourly);
-    rows.ShowHourArchive(HourList());
+    rows.ShowHourArchive(bench::LongestHourArchive(EditionV3));
     std::vector<int> columns;
     for (const auto& c : views::ChartColumns(EditionV3, device::akHourly))
         columns.push_back(c.Column);

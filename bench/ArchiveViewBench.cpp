@@ -9,6 +9,7 @@
 
 #include "BenchData.h"
 #include "BenchSupport.h"
+#include "PaintWatcher.h"
 #include "device/Rx58core.h"
 #include "ui/views/ArchiveTableModel.h"
 #include "ui/views/TArchiveFrame.h"
@@ -28,38 +29,12 @@
 
 namespace {
 
-constexpr std::size_t Hours = 65535;
-
 const Edition& EditionOf(const benchmark::State& state) {
     return state.range(0) == 2 ? EditionV2 : EditionV3;
 }
 
-const RX58Archive& HourList(const Edition& edition) {
-    static const RX58Archive v3 = bench::DeviceData(EditionV3, Hours, 2, 2, 2).HourArchive;
-    static const RX58Archive v2 = bench::DeviceData(EditionV2, Hours, 2, 2, 2).HourArchive;
-    return edition.ProtocolVersion == 2 ? v2 : v3;
-}
-
-// Notes each paint of the table's viewport.
-class PaintWatcher : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return false;
-    }
-    long Paints = 0;
-};
-
-// Runs the event loop until the viewport has been painted once more (a
-// paint is delivered and finished inside one processEvents call).
-void WaitForPaint(PaintWatcher& watcher) {
-    const long before = watcher.Paints;
-    for (int i = 0; i < 100000 && watcher.Paints == before; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (watcher.Paints == before)
-        std::fprintf(stderr, "the view was never painted\n");
-}
+using bench::PaintWatcher;
+using bench::WaitForPaint;
 
 // An hourly view on the screen, as on the main window's tab.
 struct ShownFrame {
@@ -86,7 +61,7 @@ double Seconds(Clock::time_point from) {
 // From the call that hands the list over to the end of the first paint.
 void BM_ShowHourlyToFirstPaint(benchmark::State& state) {
     const Edition& edition = EditionOf(state);
-    const RX58Archive& list = HourList(edition);
+    const RX58Archive& list = bench::LongestHourArchive(edition);
     ShownFrame shown(edition);
     double fastest = 1e9;
     for (auto _ : state) {
@@ -116,7 +91,7 @@ BENCHMARK(BM_ShowHourlyToFirstPaint)
 void BM_ScrollOnePage(benchmark::State& state) {
     const Edition& edition = EditionOf(state);
     ShownFrame shown(edition);
-    shown.Frame.ShowHourArchive(HourList(edition));
+    shown.Frame.ShowHourArchive(bench::LongestHourArchive(edition));
     WaitForPaint(shown.Watcher);
     QScrollBar* bar = shown.Frame.ListView()->verticalScrollBar();
     double fastest = 1e9;
@@ -188,7 +163,7 @@ std::size_t BareTableHeap(int rows) {
 }
 
 void ReportMemory() {
-    const RX58Archive& full = HourList(EditionV3);
+    const RX58Archive& full = bench::LongestHourArchive(EditionV3);
     const RX58Archive small(full.begin(), full.begin() + 1000);
     std::printf(
         "\nMemory the hourly view holds after showing and painting a list (heap in use):\n");

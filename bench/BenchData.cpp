@@ -58,4 +58,11 @@ RX58Valve DeviceData(const Edition& edition, std::size_t hours, std::size_t days
     return data;
 }
 
+const RX58Archive& LongestHourArchive(const Edition& edition) {
+    constexpr std::size_t Hours = 65535;
+    static const RX58Archive v3 = DeviceData(EditionV3, Hours, 2, 2, 2).HourArchive;
+    static const RX58Archive v2 = DeviceData(EditionV2, Hours, 2, 2, 2).HourArchive;
+    return &edition == &EditionV2 ? v2 : v3;
+}
+
 } // namespace bench

@@ -13,4 +13,8 @@ namespace bench {
 RX58Valve DeviceData(const Edition& edition, std::size_t hours, std::size_t days,
                      std::size_t months, std::size_t events);
 
+// The longest hourly archive a device holds (65 535 records), made once
+// for each edition.
+const RX58Archive& LongestHourArchive(const Edition& edition);
+
 } // namespace bench

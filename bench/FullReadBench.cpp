@@ -1,12 +1,15 @@
 // Full read against the line: the read-all task over a pseudo-terminal
 // against the simulator paced at 19200 bit/s, with 720 hourly, 62 daily,
-// 24 monthly and 300 journal records. Takes what the line takes (about a
-// minute and a half); --smoke reads 30/6/3/40 records in a few seconds.
+// 24 monthly and 300 journal records, in the default and the fast exchange,
+// straight on the serial line and through a dialled modem call. Takes what
+// the line takes (about a minute and a half each); --smoke reads 30/6/3/40
+// records in a few seconds.
 //
 //     build/default/bench/rx58_bench_full_read [--smoke]
 
 #include "BenchSupport.h"
 #include "MeteredRead.h"
+#include "channels/modem/TTapi.h"
 #include "channels/serial/SerialActions.h"
 #include "persistence/ReadSettings.h"
 #include "platform/EventLoop.h"
@@ -35,10 +38,18 @@ constexpr Ms Tick = 100ms;
 // pause after a reply.
 constexpr Ms PerByteSent = 1ms;
 constexpr Ms ReplySilence = 20ms;
+// The adopted line of a modem call ends a reply after 50 ms of silence.
+constexpr Ms ModemReplySilence = 50ms;
 constexpr Ms AfterReply = channels::PauseAfterReply;
 constexpr Ms AfterOpen = channels::PauseAfterOpen;
 // Fast exchange ends a whole reply after the gap between frames instead.
 const Ms FrameGap = channels::FrameGapAt(Baud);
+
+// The simulated modem answers after 100 ms; its escape guard time is the
+// test bench's 150 ms, not a real modem's second.
+constexpr const char* ModemName = "Модем стенда";
+constexpr int ModemAnswerMs = 100;
+constexpr int ModemGuardTimeMs = 150;
 
 struct Plan {
     int Hours, Days, Months, Events;
@@ -68,10 +79,11 @@ std::string KindOf(const bench::Exchange& e) {
 struct Figures {
     double Wall = 0, Line = 0, Floor = 0, TickFloor = 0;
     double OwnMean = 0, OwnMax = 0, OwnShare = 0;
+    double Exchanging = 0; // from the first request leaving to the last reply
 };
 
-Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fast) {
-    const Ms replyEnd = fast ? FrameGap : ReplySilence + AfterReply;
+Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fast, bool modem) {
+    const Ms replyEnd = fast ? FrameGap : (modem ? ModemReplySilence : ReplySilence) + AfterReply;
     struct Kind {
         int Count = 0;
         long Tx = 0, Rx = 0;
@@ -113,11 +125,14 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fa
     // Before the first request: step 0 and step 1 take a tick each, the
     // port's opening pause, and (in the floor) half a tick before the
     // first request; the closing step waits for a tick after the last reply.
-    const Ms fixed = 2 * Tick + AfterOpen + Tick / 2;
+    // A modem call's dialling, answer and hang-up are the modem's, not the
+    // program's: there the time outside the exchanges is taken as measured.
+    const Ms outside = list.empty() ? wall : wall - Ms(list.back().Replied - list.front().Sent);
+    const Ms fixed = modem ? outside : 2 * Tick + AfterOpen + Tick / 2;
     floor += fixed;
     // The opening ends just after its pause: the first request goes on the
     // tick after that.
-    tickFloor += 2 * Tick + Tick * (std::floor(AfterOpen / Tick) + 1);
+    tickFloor += modem ? outside : 2 * Tick + Tick * (std::floor(AfterOpen / Tick) + 1);
 
     Figures f;
     f.Wall = wall.count() / 1000;
@@ -128,10 +143,13 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fa
     f.OwnMean = own.count() / n;
     f.OwnMax = ownMax.count();
     f.OwnShare = own / exchangeFloors;
+    if (!list.empty())
+        f.Exchanging = Ms(list.back().Replied - list.front().Sent).count() / 1000;
 
-    std::printf("\n%s exchange: full read at %d bit/s: %d hourly, %d daily, %d monthly, %d "
+    std::printf("\n%s exchange%s: full read at %d bit/s: %d hourly, %d daily, %d monthly, %d "
                 "journal records\n",
-                fast ? "Fast" : "Default", Baud, plan.Hours, plan.Days, plan.Months, plan.Events);
+                fast ? "Fast" : "Default", modem ? " through a modem call" : "", Baud, plan.Hours,
+                plan.Days, plan.Months, plan.Events);
     std::printf("  %-18s %6s %8s %8s %10s %10s %8s %10s\n", "request", "count", "tx B", "rx B",
                 "took ms", "must ms", "ticks", "wait ms");
     for (const auto& [name, k] : kinds)
@@ -154,11 +172,13 @@ Figures Report(const bench::ExchangeLog& log, Ms wall, const Plan& plan, bool fa
             f.Floor, FrameGap.count(), fixed.count());
     else
         std::printf(
-            "  pacing floor                 %9.2f s   (line + 1 ms/byte sent + 20 ms silence\n"
+            "  pacing floor                 %9.2f s   (line + 1 ms/byte sent + %.0f ms silence\n"
             "                                              + 20 ms after + half a tick each,\n"
             "                                              + %.0f ms to connect and close)\n",
-            f.Floor, fixed.count());
+            f.Floor, (modem ? ModemReplySilence : ReplySilence).count(), fixed.count());
     std::printf("  wall / line limit            %9.3f\n", f.Wall / f.Line);
+    std::printf("  exchanging (first request to last reply) %9.2f s, / line limit %.3f\n",
+                f.Exchanging, f.Exchanging / f.Line);
     std::printf("  wall / pacing floor          %9.3f   (overhead above the floor %+.1f %%)\n",
                 f.Wall / f.Floor, 100 * (f.Wall / f.Floor - 1));
     std::printf(
@@ -175,6 +195,7 @@ void BM_FullRead(benchmark::State& state) {
     const Plan plan = bench::Smoke() ? Plan{30, 6, 3, 40} : Plan{720, 62, 24, 300};
     const Edition& edition = state.range(0) == 2 ? EditionV2 : EditionV3;
     const bool fast = state.range(1) != 0;
+    const bool modem = state.range(2) != 0;
     for (auto _ : state) {
         bench::ScratchFolder folder;
         platform::EventLoop loop;
@@ -188,8 +209,26 @@ void BM_FullRead(benchmark::State& state) {
         config.Device.StartClock = sim::CivilTime{2024, 3, 5, 14, 7, 9};
         config.Device.FrozenClock = true;
         config.Link.Baud = Baud;
+        if (modem) {
+            config.Link.Modem = true;
+            config.Link.ModemSettings.AnswerDelayMs = ModemAnswerMs;
+            config.Link.ModemSettings.GuardTimeMs = ModemGuardTimeMs;
+        }
         sim::Simulator simulator(config);
         simulator.Start();
+        struct TapiScope {
+            ~TapiScope() { TapiVault().Clear(); }
+        } tapiScope;
+        if (modem) {
+            channels::ModemLineConfig line;
+            line.Name = ModemName;
+            line.Device = simulator.Endpoint();
+            line.GuardTime = std::chrono::milliseconds(ModemGuardTimeMs);
+            TapiVault().Clear();
+            TapiVault().Make([&] {
+                return std::make_unique<TTapi>(loop, std::vector<channels::ModemLineConfig>{line});
+            });
+        }
 
         tasks::TaskContext context;
         context.edition = &edition;
@@ -198,6 +237,11 @@ void BM_FullRead(benchmark::State& state) {
         RX58ChanelSetup setup;
         setup.Load(context.store);
         setup.ComPortName = simulator.Endpoint();
+        if (modem) {
+            setup.CurrentChanel = 1;
+            setup.ModemName = ModemName;
+            setup.PhoneNumber = "101";
+        }
         setup.FastExchange = fast ? 1 : 0;
         setup.Save(context.store);
         bench::ExchangeLog log;
@@ -223,7 +267,11 @@ void BM_FullRead(benchmark::State& state) {
             state.SkipWithError("the read did not bring every record");
             return;
         }
-        const Figures f = Report(log, wall, plan, fast);
+        if (modem && !loop.RunUntil([] { return TapiVault().Get()->ActiveCalls() == 0; }, 30s)) {
+            state.SkipWithError("the call did not end");
+            return;
+        }
+        const Figures f = Report(log, wall, plan, fast, modem);
         std::printf("  CPU time of the process      %9.2f s   (program and in-process simulator)\n",
                     cpu);
         state.counters["cpu_s"] = cpu;
@@ -231,6 +279,7 @@ void BM_FullRead(benchmark::State& state) {
         state.counters["line_s"] = f.Line;
         state.counters["floor_s"] = f.Floor;
         state.counters["wall_per_line"] = f.Wall / f.Line;
+        state.counters["exchanging_per_line"] = f.Exchanging / f.Line;
         state.counters["wall_per_floor"] = f.Wall / f.Floor;
         state.counters["wall_per_tick_floor"] = f.Wall / f.TickFloor;
         state.counters["own_ms_per_exchange"] = f.OwnMean;
@@ -238,9 +287,11 @@ void BM_FullRead(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullRead)
-    ->ArgNames({"edition", "fast"})
-    ->Args({3, 0})
-    ->Args({3, 1})
+    ->ArgNames({"edition", "fast", "modem"})
+    ->Args({3, 0, 0})
+    ->Args({3, 1, 0})
+    ->Args({3, 0, 1})
+    ->Args({3, 1, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "MeteredRead.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
 #include "platform/EventLoop.h"
 #include "rx58sim/Simulator.h"
 #include "tasks/TaskRunner.h"

@@ -1,18 +1,18 @@
 #include "MeteredRead.h"
 
+#include "channels/modem/TTapiQueueIDChanel.h"
+#include "channels/serial/TComPortQueueIDChanel.h"
 #include "protocol/Modbus.h"
 
 namespace bench {
 
-bool MeteredChanel::SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
-                               std::uint16_t replyRecordSize) {
+void NoteRequest(ExchangeLog& log, const std::uint8_t* data, int length) {
     Exchange e;
     e.Sent = e.Replied = Clock::now();
     e.RequestBytes = length;
     e.Function = length > 1 ? data[1] : 0;
     e.ArchiveType = length > 2 && e.Function == mfReadArchivePage ? data[2] : 0;
-    log_.Exchanges.push_back(e);
-    return TComPortQueueIDChanel::SendPacket(data, length, id, quiet, replyRecordSize);
+    log.Exchanges.push_back(e);
 }
 
 void MeterChanels(tasks::TaskContext& context, ExchangeLog& log) {
@@ -20,11 +20,16 @@ void MeterChanels(tasks::TaskContext& context, ExchangeLog& log) {
         // The default plan opens the port as every task does; only the
         // channel object is swapped for the metered one.
         tasks::ChanelPlan plan = tasks::DefaultChanelFactory(setup, ui);
-        if (plan.Chanel) {
-            auto metered = std::make_unique<MeteredChanel>(ui, log);
-            metered->SetFastExchange(setup.FastExchange != 0);
-            plan.Chanel = std::move(metered);
-        }
+        std::unique_ptr<TComPortQueueIDChanel> metered;
+        // The network adapter's channel is not a serial one: left as it is.
+        if (!plan.Chanel || setup.CurrentChanel == 2)
+            return plan;
+        if (setup.CurrentChanel == 1)
+            metered = std::make_unique<MeteredChanel<TTapiQueueIDChanel>>(ui, log);
+        else
+            metered = std::make_unique<MeteredChanel<TComPortQueueIDChanel>>(ui, log);
+        metered->SetFastExchange(setup.FastExchange != 0);
+        plan.Chanel = std::move(metered);
         return plan;
     };
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "channels/serial/TComPortQueueIDChanel.h"
 #include "protocol/Crc16.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ReadAllParamsTask.h"
@@ -33,18 +32,28 @@ struct ExchangeLog {
     int Damaged = 0; // a reply whose CRC did not match (cut short, say): the task asks again
 };
 
-class MeteredChanel : public TComPortQueueIDChanel {
+// Notes a request as it leaves.
+void NoteRequest(ExchangeLog& log, const std::uint8_t* data, int length);
+
+// A serial channel (the port itself, or the adopted line of a modem call)
+// that notes each request as it leaves.
+template <class Chanel>
+class MeteredChanel : public Chanel {
 public:
-    MeteredChanel(platform::UiQueue& ui, ExchangeLog& log) : TComPortQueueIDChanel(ui), log_(log) {}
+    MeteredChanel(platform::UiQueue& ui, ExchangeLog& log) : Chanel(ui), Log(log) {}
 
     bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
-                    std::uint16_t replyRecordSize = 0) override;
+                    std::uint16_t replyRecordSize = 0) override {
+        NoteRequest(Log, data, length);
+        return Chanel::SendPacket(data, length, id, quiet, replyRecordSize);
+    }
 
 private:
-    ExchangeLog& log_;
+    ExchangeLog& Log;
 };
 
-// A task factory context: every channel the task makes is a MeteredChanel.
+// A task factory context: every serial or modem channel the task makes is
+// metered.
 void MeterChanels(tasks::TaskContext& context, ExchangeLog& log);
 
 // Notes the arrival of each reply before the task handles it.
@@ -52,27 +61,27 @@ template <class Task>
 class Metered : public Task {
 public:
     Metered(const tasks::TaskContext& context, RX58Valve* data, ExchangeLog& log)
-        : Task(context, data, true), log_(log) {}
+        : Task(context, data, true), Log(log) {}
 
 protected:
     void OnRecvPacket(const std::uint8_t* data, std::uint16_t length, std::int32_t id) override {
-        if (!log_.Exchanges.empty() && !log_.Exchanges.back().Answered) {
-            Exchange& last = log_.Exchanges.back();
+        if (!Log.Exchanges.empty() && !Log.Exchanges.back().Answered) {
+            Exchange& last = Log.Exchanges.back();
             last.Replied = Clock::now();
             last.ReplyBytes = length;
             last.Answered = true;
         }
         if (!Crc16Matches(data, length))
-            ++log_.Damaged;
+            ++Log.Damaged;
         Task::OnRecvPacket(data, length, id);
     }
     void OnLostPacket(std::int32_t id) override {
-        ++log_.Lost;
+        ++Log.Lost;
         Task::OnLostPacket(id);
     }
 
 private:
-    ExchangeLog& log_;
+    ExchangeLog& Log;
 };
 
 } // namespace bench

@@ -1,5 +1,6 @@
 #include "app/DemoDevice.h"
 
+#include "app/DemoArchives.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"
@@ -12,14 +13,6 @@
 namespace app {
 
 namespace {
-
-// A few days of hours, a season of days, a year of months: a full read
-// takes some seconds and every tab gets rows.
-sim::FillPlan DemoArchives() {
-    sim::FillPlan plan;
-    plan.Rings = {{{240, 96}, {62, 40}, {24, 14}, {256, 60}}};
-    return plan;
-}
 
 std::filesystem::path MakeTempFolder() {
     std::error_code ec;

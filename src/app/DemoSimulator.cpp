@@ -1,5 +1,6 @@
 #include "app/DemoSimulator.h"
 
+#include "app/DemoArchives.h"
 #include "rx58sim/Simulator.h"
 
 namespace app {
@@ -21,7 +22,7 @@ private:
 std::unique_ptr<cli::DemoDevice> StartDemoSimulator(const Edition& edition) {
     sim::SimulatorConfig config;
     config.Device.DeviceEdition = &edition;
-    config.Device.Archives.Rings = {{{240, 96}, {62, 40}, {24, 14}, {256, 60}}};
+    config.Device.Archives = DemoArchives();
     return std::make_unique<SimulatedCalculator>(config);
 }
 

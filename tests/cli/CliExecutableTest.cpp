@@ -1,15 +1,11 @@
 #include "rx58sim/Simulator.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <poll.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 // The built rx58cli as a user runs it: the demo end to end, and Ctrl-C in
 // the middle of a read.
@@ -17,106 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The program with its output and error streams on pipes.
-class Child {
+// The built rx58cli with its streams on pipes.
+class Child : public support::ChildProcess {
 public:
-    // `stdoutFile`, when given, takes the output stream instead of a pipe.
-    explicit Child(const std::vector<std::string>& args, const char* stdoutFile = nullptr) {
-        int out[2], err[2];
-        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-            return;
-        Pid = ::fork();
-        if (Pid == 0) {
-            const int file = stdoutFile ? ::open(stdoutFile, O_WRONLY) : -1;
-            ::dup2(file >= 0 ? file : out[1], 1);
-            ::dup2(err[1], 2);
-            std::vector<char*> argv{const_cast<char*>(RX58CLI_PATH)};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(RX58CLI_PATH, argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        ::close(err[1]);
-        Out = out[0];
-        Err = err[0];
-    }
-    ~Child() {
-        if (Pid > 0 && Status == Running) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-        }
-        for (int fd : {Out, Err})
-            if (fd >= 0)
-                ::close(fd);
-    }
-
-    // Collects output until the program ends or `limit` passes; the exit
-    // status, 128 + signal, or -1 when it was still running (then killed).
-    int Wait(std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Drain(50);
-            int status = 0;
-            if (::waitpid(Pid, &status, WNOHANG) == Pid) {
-                // What is still in the pipes, up to their end.
-                while (Drain(0)) {
-                }
-                Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return Status;
-            }
-        }
-        ::kill(Pid, SIGKILL);
-        ::waitpid(Pid, nullptr, 0);
-        Status = -1;
-        return Status;
-    }
-    // Collects output until the error stream holds `text`.
-    bool WaitForError(const std::string& text, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (ErrText.find(text) != std::string::npos)
-                return true;
-            Drain(50);
-        }
-        return false;
-    }
-
-    // The reader of the output stream goes away, as `head` does.
-    void CloseOutput() {
-        ::close(Out);
-        Out = -1;
-    }
-
-    pid_t Pid = -1;
-    std::string OutText;
-    std::string ErrText;
-
-private:
-    static constexpr int Running = -2;
-
-    // Reads what is ready; whether anything was read.
-    bool Drain(int timeoutMs) {
-        pollfd fds[2] = {{Out, static_cast<short>(Out >= 0 ? POLLIN : 0), 0}, {Err, POLLIN, 0}};
-        if (::poll(fds, 2, timeoutMs) <= 0)
-            return false;
-        bool any = false;
-        char buf[4096];
-        for (int i = 0; i < 2; ++i)
-            if (fds[i].revents & (POLLIN | POLLHUP)) {
-                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
-                if (n > 0) {
-                    (i == 0 ? OutText : ErrText).append(buf, static_cast<std::size_t>(n));
-                    any = true;
-                }
-            }
-        return any;
-    }
-
-    int Out = -1;
-    int Err = -1;
-    int Status = Running;
+    explicit Child(const std::vector<std::string>& args, const char* stdoutFile = nullptr)
+        : ChildProcess(RX58CLI_PATH, args, stdoutFile) {}
 };
 
 TEST(CliExecutable, TheDemoSavesAnArchiveFileThatDumps) {

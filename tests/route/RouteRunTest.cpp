@@ -8,17 +8,13 @@
 #include "persistence/SettingsStore.h"
 #include "persistence/StoredValues.h"
 #include "rx58sim/Simulator.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 // A route of several simulated calculators at once, each on its own
 // pseudo-terminal at its own address: one behind the simulated modem whose
@@ -248,66 +244,6 @@ TEST_F(RouteRun, ARouteWithAMistakeOpensNothing) {
     EXPECT_FALSE(fs::exists(output / "route-summary.json"));
 }
 
-// The built program with its streams in files, as a cron job runs it.
-class Program {
-public:
-    // Spawned, not forked: the simulators' threads run in this process.
-    Program(const std::vector<std::string>& args, const fs::path& out, const fs::path& err)
-        : ErrFile(err) {
-        posix_spawn_file_actions_t streams;
-        ::posix_spawn_file_actions_init(&streams);
-        ::posix_spawn_file_actions_addopen(&streams, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                           0600);
-        ::posix_spawn_file_actions_addopen(&streams, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                           0600);
-        std::vector<std::string> words = args;
-        words.insert(words.begin(), RX58CLI_PATH);
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&Pid, RX58CLI_PATH, &streams, nullptr, argv.data(), environ) != 0)
-            Pid = -1;
-        ::posix_spawn_file_actions_destroy(&streams);
-    }
-    ~Program() {
-        if (Pid > 0 && !Ended) {
-            ::kill(Pid, SIGKILL);
-            ::waitpid(Pid, nullptr, 0);
-        }
-    }
-    // Whether the error stream comes to hold `text` after `after`.
-    bool ErrorHas(const std::string& after, const std::string& text,
-                  std::chrono::seconds limit) const {
-        for (const auto end = std::chrono::steady_clock::now() + limit;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms)) {
-            const std::string err = ReadWholeFile(ErrFile);
-            const std::size_t mark = err.find(after);
-            if (mark != std::string::npos && err.find(text, mark) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    // The exit status, or -1 when it did not end in time (then killed).
-    int Wait(std::chrono::seconds limit) {
-        for (const auto end = std::chrono::steady_clock::now() + limit;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms)) {
-            int status = 0;
-            if (::waitpid(Pid, &status, WNOHANG) == Pid) {
-                Ended = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-        }
-        return -1;
-    }
-
-    pid_t Pid = -1;
-
-private:
-    fs::path ErrFile;
-    bool Ended = false;
-};
-
 TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
     // The second site holds hourly records for a read of half a minute.
     sim::FillPlan big;
@@ -316,12 +252,12 @@ TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
            {"Второй", 2, 22, big},
            {"Третий", 3, 33, Small(4, 3, 2, 5)}});
 
-    Program route(Words({}), folder / "stdout", folder / "stderr");
+    support::ChildProcess route(RX58CLI_PATH, Words({}));
     ASSERT_GT(route.Pid, 0);
-    ASSERT_TRUE(route.ErrorHas("участок «Второй»", "Чтение часового архива", 60s))
-        << ReadWholeFile(folder / "stderr");
+    ASSERT_TRUE(route.WaitForError("Чтение часового архива", 60s, "участок «Второй»"))
+        << route.ErrText;
     ASSERT_EQ(::kill(route.Pid, SIGINT), 0);
-    EXPECT_EQ(route.Wait(30s), 130) << ReadWholeFile(folder / "stderr");
+    EXPECT_EQ(route.Wait(30s), 130) << route.ErrText;
 
     const Json summary = Summary();
     ASSERT_EQ(summary["sites"].size(), 3u) << summary.dump(2);
@@ -342,7 +278,7 @@ TEST_F(RouteRun, CtrlCMidRouteKeepsTheFinishedFilesAndWritesATrueSummary) {
     EXPECT_EQ(third["error"], "не считывался: маршрут прерван");
     EXPECT_EQ(third["seconds"], 0.0);
     EXPECT_EQ(sims[2]->Stats().Frames, 0) << "nothing was sent to the third device";
-    EXPECT_NE(ReadWholeFile(folder / "stdout").find("Считано участков: 1 из 3"), std::string::npos);
+    EXPECT_NE(route.OutText.find("Считано участков: 1 из 3"), std::string::npos) << route.OutText;
 }
 
 } // namespace

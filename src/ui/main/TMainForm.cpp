@@ -29,7 +29,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -96,10 +98,25 @@ void TMainForm::FormCreate() {
     CreateTabs();
     CreateStatusBar();
     ConnectActions();
+    FitTabsOnScreen();
 
     Runner = std::make_unique<tasks::TaskRunner>(*Queue, WindowTaskEvents());
     Action("CancelAction")->setEnabled(false);
     PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::FitTabsOnScreen() {
+    // Wide enough that every tab's caption shows without scroll arrows,
+    // where the screen has the room; never narrower than the form's own size.
+    const int needed = PageControl1->tabBar()->sizeHint().width() + 24;
+    int width = std::max(this->width(), needed);
+    int height = this->height();
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        width = std::min(width, std::max(this->width(), room.width() * 95 / 100));
+        height = std::min(height, room.height());
+    }
+    resize(width, height);
 }
 
 void TMainForm::CreateTabs() {

@@ -97,6 +97,7 @@ protected:
 private:
     void FormCreate();
     void CreateTabs();
+    void FitTabsOnScreen();
     void CreateStatusBar();
     void ConnectActions();
     QAction* Action(const char* name) const;
