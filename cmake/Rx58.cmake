@@ -40,6 +40,11 @@ function(rx58_test_pch_target out)
     set(${out} rx58_test_pch PARENT_SCOPE)
 endfunction()
 
+# The serial ports that tests open take their UUCP lock files here, never in
+# the system's /run/lock.
+set(RX58_TEST_LOCK_DIR ${CMAKE_BINARY_DIR}/test-locks)
+file(MAKE_DIRECTORY ${RX58_TEST_LOCK_DIR})
+
 # rx58_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds])
 # One GoogleTest binary; every test case becomes its own CTest test,
 # labelled with the name of the test folder (channels, tasks, sim ...), so
@@ -57,7 +62,7 @@ function(rx58_test name)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${folder}
-                         ENVIRONMENT "RX58_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                         ENVIRONMENT "RX58_SOURCE_DIR=${PROJECT_SOURCE_DIR};RX58_LOCK_DIR=${RX58_TEST_LOCK_DIR}")
     set_property(GLOBAL APPEND PROPERTY RX58_TESTS_${folder} ${name})
 endfunction()
 
@@ -88,7 +93,7 @@ function(rx58_qt_test name)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${folder}
-                         ENVIRONMENT "RX58_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+                         ENVIRONMENT "RX58_SOURCE_DIR=${PROJECT_SOURCE_DIR};QT_QPA_PLATFORM=offscreen;RX58_LOCK_DIR=${RX58_TEST_LOCK_DIR}")
     set_property(GLOBAL APPEND PROPERTY RX58_TESTS_${folder} ${name})
 endfunction()
 

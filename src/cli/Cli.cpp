@@ -66,13 +66,30 @@ int RunCli(std::span<const std::string> args, CliIo& io) {
         io.err << " --help\n";
         return ExitUsage;
     }
+    // Opened before any line is: a log that cannot be kept is told at once.
+    ExchangeLogFile log;
+    if (!line.log.empty()) {
+        if (const std::string problem = log.Open(line.log); !problem.empty()) {
+            io.err << ProgramName << ": " << problem << '\n';
+            return ExitFailed;
+        }
+    }
     for (const CommandRunner& runner : Runners)
         if (runner.Id == line.command) {
             int status = ExitFailed;
+            ExchangeLogFile* const before = io.exchangeLog;
+            if (!line.log.empty())
+                io.exchangeLog = &log;
             try {
                 status = runner.Run(line, io);
             } catch (const std::exception& e) {
                 io.err << ProgramName << ": " << e.what() << '\n';
+            }
+            io.exchangeLog = before;
+            if (const std::string problem = log.WriteProblem(); !problem.empty()) {
+                io.err << ProgramName << ": " << problem << '\n';
+                if (status == ExitDone)
+                    status = ExitFailed;
             }
             TellKeptAsideStores(io.err);
             return FinishOutput(status, io);

@@ -189,6 +189,13 @@ const OptionSpec Options[] = {
     {"--tcp-command", "ПОРТ", DeviceCommands,
      "сетевой адаптер: порт TCP команд настройки линии (по умолчанию сохранённый, 966)",
      ApplyTcpCommand},
+    {"--log", "ФАЙЛ", DeviceCommands | Bit(Command::Route) | Bit(Command::Demo),
+     "дописывать журнал обмена с прибором в ФАЙЛ: запросы и ответы в hex с временем, "
+     "их смысл, исход и время ответа, состояния связи",
+     [](CommandLine& l, const std::string& v) {
+         l.log = v;
+         return NonEmpty("имя файла журнала", v);
+     }},
     {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
      "папка хранилища настроек (RX58Manager.reg)", ApplyConfigDir},
     {"-o", "ПАПКА", Bit(Command::Route), "папка для файлов",
@@ -570,7 +577,7 @@ std::string HelpText(Command command) {
         text += std::string("\nКлючи связи (для команд, работающих с прибором) заменяют "
                             "сохранённые настройки\nсоединения только на этот запуск:\n");
         for (const char* name : {"--port", "--address", "--modem", "--phone", "--tcp",
-                                 "--tcp-command", "--fast", "--config"}) {
+                                 "--tcp-command", "--fast", "--config", "--log"}) {
             const OptionSpec* o = FindOption(name);
             text += std::string("  ") + o->Name +
                     (o->ValueName ? std::string(" ") + o->ValueName : "") + " — " + o->Help + '\n';

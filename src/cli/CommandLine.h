@@ -91,6 +91,8 @@ struct CommandLine {
     bool json = false;
     bool withCalibration = false; // export: as with the calibration tab
     RouteRequest route;
+    // Device commands: where the exchange log goes; empty: nowhere.
+    std::filesystem::path log;
 };
 
 struct ParseResult {

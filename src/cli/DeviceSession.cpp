@@ -16,6 +16,12 @@ DeviceSession::DeviceSession(const Edition& edition, persistence::SettingsStore 
     TaskContext.ui = &EventLoop;
     TaskContext.store = store;
     TaskContext.adjustSetup = [connection](RX58ChanelSetup& setup) { connection.ApplyTo(setup); };
+    if (io.exchangeLog) {
+        ExchangeLog = channels::QueuedExchangeSink::Make(
+            EventLoop,
+            [log = io.exchangeLog](const channels::ExchangeEvent& event) { log->Write(event); });
+        TaskContext.exchangeLog = ExchangeLog;
+    }
     // The modem lines come from the same store the connection settings do.
     TapiVault().Make([this, store] { return tasks::MakeProgramTapi(EventLoop, store); });
 }
@@ -26,8 +32,11 @@ DeviceSession::~DeviceSession() {
     if (TTapi* tapi = TapiVault().Get())
         EventLoop.RunUntil([tapi] { return tapi->ActiveCalls() == 0; }, CloseLimit);
     TapiVault().Clear();
-    // Completions still queued for channels that are gone are dropped here.
+    // Completions still queued for channels that are gone are dropped here;
+    // the exchange's last lines still reach the log.
     EventLoop.ProcessPending();
+    if (ExchangeLog)
+        ExchangeLog->Close();
 }
 
 TaskEnd DeviceSession::Run(const Watch& watch) {
@@ -49,7 +58,7 @@ TaskEnd DeviceSession::Run(const Watch& watch) {
                 if (!stopping && task.GetState() == tsRunning && watch && !watch(task))
                     stop(TaskEnd::Enough);
                 if (end != TaskEnd::Enough)
-                    progress.Update(task.GetProgress(), task.GetStatusText());
+                    progress.Update(task);
             },
         .ended =
             [&](RX58Task&, tasks::TaskOutcome outcome) {

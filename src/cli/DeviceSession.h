@@ -1,6 +1,8 @@
 #pragma once
 
+#include "channels/core/QueuedExchangeSink.h"
 #include "cli/CommandLine.h"
+#include "cli/ExchangeLogFile.h"
 #include "cli/Progress.h"
 #include "platform/EventLoop.h"
 #include "tasks/RX58Task.h"
@@ -42,6 +44,9 @@ struct CliIo {
     // What the demo reads; the program provides it (the tool's library does
     // not carry the simulator). Null: the demo has no device to show.
     DemoDeviceStarter startDemoDevice = nullptr;
+    // Where every device session of the run logs its exchange (--log);
+    // null: nowhere.
+    ExchangeLogFile* exchangeLog = nullptr;
 };
 
 enum class TaskEnd {
@@ -97,6 +102,9 @@ private:
     platform::EventLoop EventLoop;
     platform::MainQueueScope MainQueue{EventLoop};
     tasks::TaskContext TaskContext;
+    // Brings the exchange from the channel's worker to the log file, through
+    // the loop; null without --log.
+    std::shared_ptr<channels::QueuedExchangeSink> ExchangeLog;
     tasks::TaskRunner Runner{EventLoop};
     ProgressReporter* Progress = nullptr;
 };

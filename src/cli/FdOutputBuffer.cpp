@@ -5,8 +5,8 @@
 
 namespace cli {
 
-FdOutputBuffer::FdOutputBuffer(int fd) : fd_(fd) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+FdOutputBuffer::FdOutputBuffer(int fd) : Fd(fd) {
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
 }
 
 FdOutputBuffer::~FdOutputBuffer() {
@@ -14,14 +14,14 @@ FdOutputBuffer::~FdOutputBuffer() {
 }
 
 bool FdOutputBuffer::WriteOut(const char* data, std::size_t size) {
-    if (error_ != 0)
+    if (FirstError != 0)
         return false;
     while (size > 0) {
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(Fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error_ = errno;
+            FirstError = errno;
             return false;
         }
         data += n;
@@ -32,7 +32,7 @@ bool FdOutputBuffer::WriteOut(const char* data, std::size_t size) {
 
 bool FdOutputBuffer::Drain() {
     const bool ok = WriteOut(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(Buffer.data(), Buffer.data() + Buffer.size());
     return ok;
 }
 
@@ -51,7 +51,7 @@ int FdOutputBuffer::sync() {
 }
 
 std::streamsize FdOutputBuffer::xsputn(const char* data, std::streamsize size) {
-    if (error_ != 0)
+    if (FirstError != 0)
         return 0;
     const auto room = static_cast<std::streamsize>(epptr() - pptr());
     if (size <= room) {

@@ -17,7 +17,7 @@ public:
     FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
 
     // errno of the first failed write, 0 while every write went through.
-    int Error() const { return error_; }
+    int Error() const { return FirstError; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -28,9 +28,9 @@ private:
     bool WriteOut(const char* data, std::size_t size);
     bool Drain();
 
-    int fd_;
-    int error_ = 0;
-    std::array<char, 64 * 1024> buffer_{};
+    int Fd;
+    int FirstError = 0;
+    std::array<char, 64 * 1024> Buffer{};
 };
 
 } // namespace cli

@@ -31,6 +31,10 @@ void ProgressReporter::Update(int percent, const std::string& text) {
     LastText = text;
 }
 
+void ProgressReporter::Update(RX58Task& task) {
+    Update(TaskShare.Update(task), task.GetStatusText());
+}
+
 void ProgressReporter::Finish() {
     if (BarShown)
         Err << '\n' << std::flush;

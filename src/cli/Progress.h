@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/ReadProgress.h"
+
 #include <ostream>
 #include <string>
 
@@ -17,6 +19,10 @@ public:
     ProgressReporter& operator=(const ProgressReporter&) = delete;
 
     void Update(int percent, const std::string& text);
+    // A device task with its status text, at the figure the window shows
+    // too (tasks::ReadProgress): it never falls while the reporter lives,
+    // and a full read counts only the archives being read.
+    void Update(RX58Task& task);
     // Ends the bar's line, so that what follows starts on a line of its own.
     void Finish();
 
@@ -26,6 +32,7 @@ private:
     std::ostream& Err;
     bool Terminal;
     bool BarShown = false;
+    tasks::ReadProgress TaskShare;
     std::string LastText;
 };
 

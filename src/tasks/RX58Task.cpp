@@ -5,9 +5,19 @@
 #include "protocol/Modbus.h"
 #include "tasks/TaskTexts.h"
 
+#include <chrono>
 #include <exception>
 
 using namespace tasks;
+
+namespace {
+
+// The connection's states as the exchange log tells them.
+constexpr const char* LogConnecting = "Подключение";
+constexpr const char* LogOpened = "Канал открыт";
+constexpr const char* LogClosed = "Канал закрыт";
+
+} // namespace
 
 RX58Task::RX58Task(const TaskContext& context, bool start)
     : Context(context), State(start ? tsRunning : tsStopped) {}
@@ -113,6 +123,8 @@ void RX58Task::NextStep() {
 
 void RX58Task::Retry(const std::string& text) {
     Retried = true;
+    if (ExchangeLogged())
+        LogExchange(channels::ExchangeKind::Retry, text, RetriesLeft > 0 ? RetriesLeft - 1 : -1);
     if (RetriesLeft > 0) {
         --RetriesLeft;
         SetStep(Step, false);
@@ -230,6 +242,9 @@ bool RX58Task::CreateChanel() {
     if (!plan.Chanel)
         return false;
     Chanel = std::move(plan.Chanel);
+    Chanel->SetExchangeSink(Context.exchangeLog);
+    Chanel->RxControl = Context.rxLamp;
+    Chanel->TxControl = Context.txLamp;
     AttachHandlers(*Chanel);
     if (plan.Start)
         StartFailure = plan.Start(*Chanel);
@@ -260,6 +275,55 @@ void RX58Task::DestroyChanel() {
 void RX58Task::OnChanelConsole(const std::string& text) {
     if (!text.empty())
         ChanelMessage = text;
+    // While connected the console only repeats why a transfer failed,
+    // which the channel's worker has logged with the transfer itself.
+    const bool connected = Chanel && Chanel->GetState() == csConnected;
+    if (!text.empty() && !connected && ExchangeLogged())
+        LogExchange(channels::ExchangeKind::Line, text);
+}
+
+void RX58Task::HandleChanelState(ChanelState state) {
+    if (ExchangeLogged()) {
+        switch (state) {
+        case csConnecting:
+            LogExchange(channels::ExchangeKind::Line,
+                        std::string(LogConnecting) + ": " + ChanelTarget());
+            break;
+        case csConnected:
+            LogExchange(channels::ExchangeKind::Line, LogOpened);
+            break;
+        case csDisconnected:
+            LogExchange(channels::ExchangeKind::Line, LogClosed);
+            break;
+        }
+    }
+    OnChanelState(state);
+}
+
+bool RX58Task::ExchangeLogged() const {
+    return Context.exchangeLog && Context.exchangeLog->Listening();
+}
+
+void RX58Task::LogExchange(channels::ExchangeKind kind, std::string text, int retriesLeft) {
+    channels::ExchangeEvent event;
+    event.Kind = kind;
+    event.Time = std::chrono::system_clock::now();
+    event.Text = std::move(text);
+    event.RetriesLeft = retriesLeft;
+    Context.exchangeLog->Record(std::move(event));
+}
+
+std::string RX58Task::ChanelTarget() const {
+    switch (Setup.CurrentChanel) {
+    case 0:
+        return Setup.ComPortName;
+    case 1:
+        return Setup.ModemName + ", " + Setup.PhoneNumber;
+    case 2:
+        return Setup.AdapterHost + ":" + std::to_string(Setup.AdapterDataPort);
+    default:
+        return {};
+    }
 }
 
 std::string RX58Task::GetFailureText() const {
@@ -283,7 +347,7 @@ std::string RX58Task::GetFailureText() const {
 
 void RX58Task::AttachHandlers(TQueueIDChanel& chanel) {
     chanel.ConsoleFunction = {this, &RX58Task::OnChanelConsole};
-    chanel.OnChanelStateEvent = {this, &RX58Task::OnChanelState};
+    chanel.OnChanelStateEvent = {this, &RX58Task::HandleChanelState};
     chanel.OnRecvPacketEvent = {this, &RX58Task::HandleRecvPacket};
     chanel.OnLostPacketEvent = {this, &RX58Task::OnLostPacket};
 }

@@ -119,6 +119,12 @@ private:
     void TickStopped();
     void AttachHandlers(TQueueIDChanel& chanel);
     void OnChanelConsole(const std::string& text);
+    void HandleChanelState(ChanelState state);
+    // An entry of the exchange log: built only while someone listens.
+    bool ExchangeLogged() const;
+    void LogExchange(channels::ExchangeKind kind, std::string text, int retriesLeft = 0);
+    // Where the channel connects, as the log names it.
+    std::string ChanelTarget() const;
     void DetachHandlers();
     void HandleRecvPacket(const std::uint8_t* data, std::uint16_t length, std::int32_t id);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/core/ExchangeSink.h"
 #include "channels/core/TQueueIDChanel.h"
 #include "editions/Edition.h"
 #include "persistence/RX58ChanelSetup.h"
@@ -53,6 +54,11 @@ struct TaskContext {
     ChanelFactory makeChanel;
     // Null means the computer's local time.
     LocalClock clock;
+    // Where the channel and the task report the exchange; null: nowhere.
+    std::shared_ptr<channels::ExchangeSink> exchangeLog;
+    // The activity lamps the channel lights; null: none.
+    channels::LampControl* rxLamp = nullptr;
+    channels::LampControl* txLamp = nullptr;
 };
 
 // Channel kind 0 (COM port) and 1 (modem), opened with the line settings the

@@ -1,4 +1,5 @@
 #include "ScriptedChanel.h"
+#include "channels/core/QueuedExchangeSink.h"
 #include "platform/EventLoop.h"
 #include "support/ChanelEventLog.h"
 
@@ -318,6 +319,55 @@ TEST_F(ChanelCore, HandlerMayDeleteItsChanel) {
     chanel->Queue(rkOpen, qoAlways);
     ASSERT_TRUE(loop.RunUntil([&] { return !chanel; }, Patience));
     EXPECT_EQ(script.PerformedKinds().back(), rkClose);
+}
+
+// The worker reports each transfer (its request, then its reply or why none
+// came) to the exchange sink, which hands the events to the user-interface
+// thread through the queue; nothing is reported while nobody listens.
+TEST_F(ChanelCore, TransfersReachTheExchangeLogThroughTheQueue) {
+    Make();
+    Connect();
+    const auto uiThread = std::this_thread::get_id();
+    std::vector<ExchangeEvent> events;
+    bool allOnUiThread = true;
+    auto sink = QueuedExchangeSink::Make(loop, [&](const ExchangeEvent& event) {
+        allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
+        events.push_back(event);
+    });
+    chanel->SetExchangeSink(sink);
+
+    const std::vector<std::uint8_t> good{1, 3, 0, 0, 0, 1, 0x84, 0x0A};
+    const std::vector<std::uint8_t> bad{FailMark, 3, 0, 0};
+    ASSERT_TRUE(chanel->SendPacket(good.data(), static_cast<int>(good.size()), 1, false));
+    ASSERT_TRUE(chanel->SendPacket(bad.data(), static_cast<int>(bad.size()), 2, false));
+    ASSERT_TRUE(loop.RunUntil([&] { return events.size() == 4; }, Patience));
+    EXPECT_TRUE(allOnUiThread);
+
+    ASSERT_EQ(events[0].Kind, ExchangeKind::Request);
+    EXPECT_EQ(events[0].Frame, good);
+    ASSERT_EQ(events[1].Kind, ExchangeKind::Reply);
+    EXPECT_EQ(events[1].Frame, good) << "the scripted line echoes the request";
+    EXPECT_EQ(events[1].Request, good);
+    EXPECT_GE(events[1].RoundTrip.count(), 0);
+    EXPECT_LE(events[0].Time, events[1].Time);
+    ASSERT_EQ(events[2].Kind, ExchangeKind::Request);
+    ASSERT_EQ(events[3].Kind, ExchangeKind::Lost);
+    EXPECT_EQ(events[3].Text, text::DeviceSilent);
+    EXPECT_EQ(events[3].Request, bad);
+    // The failure still reaches the owner as before.
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(log.Lost, (std::vector<std::int32_t>{2}));
+
+    // Not listening: the worker builds nothing; closed: nothing arrives.
+    sink->SetListening(false);
+    ASSERT_TRUE(chanel->SendPacket(good.data(), static_cast<int>(good.size()), 3, false));
+    ASSERT_TRUE(Settle());
+    sink->SetListening(true);
+    sink->Close();
+    ASSERT_TRUE(chanel->SendPacket(good.data(), static_cast<int>(good.size()), 4, false));
+    ASSERT_TRUE(Settle());
+    loop.RunFor(20ms);
+    EXPECT_EQ(events.size(), 4u);
 }
 
 } // namespace

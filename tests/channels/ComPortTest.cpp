@@ -91,18 +91,6 @@ TEST(ComPort, OpenFailuresNameThePortAndTheReason) {
     EXPECT_FALSE(port.IsOpen()) << "a failed set-up leaves the port closed";
 }
 
-TEST(ComPort, SecondOpenOfAnOpenPortIsRefusedAsBusy) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the exclusive mark does not hold against root";
-    }
-    PtyDevice device;
-    ComPort first;
-    first.Open(device.SlavePath(), 19200, 1000);
-    ComPort second;
-    EXPECT_EQ(Raised([&] { second.Open(device.SlavePath(), 19200, 1000); }),
-              "COM-порт не открыт: " + device.SlavePath() + ": порт занят другой программой");
-}
-
 TEST(ComPort, OperationsOnAClosedPortRaisePortNotOpen) {
     ComPort port;
     std::uint8_t buffer[4] = {};

@@ -1,5 +1,6 @@
 #include "RunTool.h"
 #include "channels/modem/ModemLineList.h"
+#include "channels/serial/comprt/ComPort.h"
 #include "cli/Cli.h"
 #include "device/ArchiveRecord.h"
 #include "device/JournalRecord.h"
@@ -14,9 +15,11 @@
 #include "support/SimulatedModem.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -315,6 +318,95 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
         EXPECT_TRUE(Contains(outcome.Err, "rx58cli: " + text + "\n")) << outcome.Err;
         EXPECT_FALSE(std::filesystem::exists(file)) << text;
     }
+}
+
+// The figures of the progress bar in the order they were drawn.
+std::vector<int> BarFigures(const std::string& err) {
+    static const std::regex figure(R"(\r\[[#.]+\] +(\d+)%)");
+    std::vector<int> figures;
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), figure);
+         it != std::sregex_iterator(); ++it)
+        figures.push_back(std::stoi((*it)[1]));
+    return figures;
+}
+
+// The bar on a terminal: the task's own figure falls once the archive
+// counters are known and counts archives left out; the bar never falls,
+// fills with the archives being read, and Ctrl-C draws no lower figure.
+TEST_P(CliDevice, TheProgressBarNeverFallsAndCountsOnlyTheArchivesBeingRead) {
+    StartDevice();
+    struct Case {
+        const char* name;
+        Words options;
+        int interruptAt; // Ctrl-C once the bar shows this much; 0: never
+        int status;
+    };
+    const Case cases[] = {
+        {"every archive", {}, 0, 0},
+        {"hourly archive and journal left out", {"--no-hourly", "--no-journal"}, 0, 0},
+        {"Ctrl-C among the records", {}, 20, 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder / "bar.arch";
+        std::ostringstream out, err;
+        int shownAtInterrupt = -1;
+        std::size_t drawnBeforeInterrupt = 0;
+        cli::CliIo io{out, err, true, [&] {
+                          const std::vector<int> figures = BarFigures(err.str());
+                          if (c.interruptAt == 0 || figures.empty() ||
+                              figures.back() < c.interruptAt)
+                              return false;
+                          if (shownAtInterrupt < 0) {
+                              shownAtInterrupt = figures.back();
+                              drawnBeforeInterrupt = figures.size();
+                          }
+                          return true;
+                      }};
+        const Words words = Command("read", Joined({"-o", file.string()}, c.options));
+        EXPECT_EQ(cli::RunCli(words, io), c.status) << err.str();
+        const std::vector<int> figures = BarFigures(err.str());
+        ASSERT_FALSE(figures.empty()) << err.str();
+        EXPECT_TRUE(std::is_sorted(figures.begin(), figures.end())) << err.str();
+        if (c.interruptAt != 0) {
+            EXPECT_GE(shownAtInterrupt, c.interruptAt);
+            // Whatever the stop draws is no lower a figure (sorted above).
+            EXPECT_GE(figures.size(), drawnBeforeInterrupt);
+            EXPECT_TRUE(Contains(err.str(), "rx58cli: прервано\n")) << err.str();
+            continue;
+        }
+        ASSERT_EQ(figures.back(), 100) << err.str();
+        // Once the chosen archives are in, the bar is all but full: the
+        // archives left out take no share of it.
+        const auto done = std::find(figures.begin(), figures.end(), 100);
+        ASSERT_NE(done, figures.begin());
+        EXPECT_GE(*(done - 1), 90) << err.str();
+        std::filesystem::remove(file);
+    }
+}
+
+// A port that another program has open is busy even for root, and the
+// failure names the program.
+TEST_P(CliDevice, APortInUseIsBusyAndTheFailureNamesItsHolder) {
+    StartDevice();
+    comprt::ComPort holder;
+    holder.Open(simulator->Endpoint(), 19200, 1000);
+    const std::filesystem::path file = folder / "never.arch";
+    const Outcome read = RunTool(Command("read", {"-o", file.string()}));
+    EXPECT_EQ(read.Status, 1);
+    std::string name = ReadWholeFile("/proc/self/comm");
+    name.erase(name.find('\n'));
+    EXPECT_TRUE(Contains(read.Err, "rx58cli: Соединение не установлено — " +
+                                       comprt::DevicePath(simulator->Endpoint()) +
+                                       ": порт занят (процесс " + std::to_string(::getpid()) +
+                                       ", " + name + ")\n"))
+        << read.Err;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    holder.Close();
+    EXPECT_EQ(RunTool(Command("read", {"-o", file.string(), "--no-hourly", "--no-daily",
+                                       "--no-monthly", "--no-journal"}))
+                  .Status,
+              0);
 }
 
 TEST_P(CliDevice, AReadThroughTheSimulatedModem) {

@@ -22,6 +22,12 @@ enum RequestKind : std::int32_t {
 };
 inline constexpr int RequestKindCount = 11;
 
+// Whether a request kind carries a frame to the device and its reply back.
+constexpr bool IsTransferKind(std::int32_t kind) {
+    return kind == rkTransfer || kind == rkTransferQuiet || kind == rkMoxaTransfer ||
+           kind == rkMoxaTransferQuiet;
+}
+
 // Admission options of a queued request (only the third byte is used).
 enum QueueOption : std::uint32_t {
     qoAlways = 0x10000,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/core/ChanelTypes.h"
+#include "channels/core/ExchangeSink.h"
 #include "channels/core/QueueThread.h"
 
 #include <chrono>
@@ -50,6 +51,10 @@ public:
     // Worker thread: lights an activity lamp (LampReceive, LampTransmit).
     void PostLamp(std::uintptr_t lamp) const;
 
+    // Where the frames of the transfers go, with their round-trip times and
+    // failures; none by default. Safe at any time on any thread.
+    void SetExchangeSink(std::shared_ptr<channels::ExchangeSink> sink);
+
 protected:
     // Hands the request to the first action set that performs its kind; a
     // kind that none performs fails with a text that names it.
@@ -57,7 +62,13 @@ protected:
 
 private:
     channels::RequestActions* Find(std::int32_t kind) const;
+    // The sink when someone listens to it now; null otherwise.
+    std::shared_ptr<channels::ExchangeSink> ListeningSink() const;
+    // Performs a transfer and reports its request, its reply or its failure.
+    void TraceTransfer(channels::ExchangeSink& sink, channels::RequestActions& actions,
+                       std::int32_t kind, ChanelCommonStruct& request);
 
     mutable std::mutex ActionsLock;
     std::vector<std::unique_ptr<channels::RequestActions>> Actions;
+    std::shared_ptr<channels::ExchangeSink> Sink; // under ActionsLock
 };

@@ -80,6 +80,10 @@ int TQueueIDThreadChanel::GetQueueCount() const {
     return Thread.Pending();
 }
 
+void TQueueIDThreadChanel::SetExchangeSink(std::shared_ptr<channels::ExchangeSink> sink) {
+    Thread.SetExchangeSink(std::move(sink));
+}
+
 void TQueueIDThreadChanel::OnLineEvent() {}
 
 std::int32_t TQueueIDThreadChanel::TransferKind(bool quiet) const {

@@ -31,6 +31,8 @@ public:
     bool SendPacket(const std::uint8_t* data, int length, std::int32_t id, bool quiet,
                     std::uint16_t replyRecordSize = 0) override;
     int GetQueueCount() const override;
+    // The worker reports every transfer's frames to the sink.
+    void SetExchangeSink(std::shared_ptr<channels::ExchangeSink> sink) override;
     // A line event from the port's watcher (WmUser + 2).
     virtual void OnLineEvent();
     // The kind SendPacket queues a transfer as: rkTransfer or rkTransferQuiet

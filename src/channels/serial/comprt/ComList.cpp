@@ -1,11 +1,10 @@
 #include "channels/serial/comprt/ComList.h"
 
-#include "channels/serial/comprt/AutoBuffer.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <system_error>
+#include <vector>
 
 namespace comprt {
 
@@ -19,10 +18,10 @@ std::string ReadAttribute(const fs::path& file) {
     if (!stream) {
         return {};
     }
-    AutoBuffer buffer(64);
-    const std::size_t got = std::fread(buffer.Data(), 1, buffer.Size(), stream);
+    std::vector<char> buffer(64);
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), stream);
     std::fclose(stream);
-    std::string text(reinterpret_cast<const char*>(buffer.Data()), got);
+    std::string text(buffer.data(), got);
     return text.substr(0, text.find_first_of("\r\n"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "channels/core/ChanelTexts.h"
 #include "channels/serial/comprt/LineSettings.h"
-#include "channels/serial/comprt/Lock.h"
+#include "channels/serial/comprt/LockHolders.h"
 #include "channels/serial/comprt/PortErrors.h"
 #include "platform/OsError.h"
 
@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -80,6 +81,21 @@ void ComPort::Open(const std::string& name, std::uint32_t baudRate, std::uint32_
     if (path.size() > MaxPathLength) {
         throw std::runtime_error(OpenFailureText(path, "слишком длинное имя порта"));
     }
+    // The lock file before the device: opening a line raises its DTR, which
+    // may upset the program that is using it.
+    if (LockFile.Take(path, LockFolder) == UucpLockFile::Outcome::Busy) {
+        throw std::runtime_error(OpenFailureText(path, BusyReason(LockFile.Holder())));
+    }
+    try {
+        OpenDevice(path, baudRate, readTotalTimeout, lines);
+    } catch (...) {
+        LockFile.Release();
+        throw;
+    }
+}
+
+void ComPort::OpenDevice(const std::string& path, std::uint32_t baudRate,
+                         std::uint32_t readTotalTimeout, LineControl lines) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error(OpenFailureText(path, errno));
@@ -89,11 +105,17 @@ void ComPort::Open(const std::string& name, std::uint32_t baudRate, std::uint32_
         Owned.Release();
         throw std::runtime_error(OpenFailureText(path, ENOTTY));
     }
+    // The exclusive mark below does not stop root; the lock that other
+    // serial programs take on the descriptor does (and tells who holds it).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        Owned.Release();
+        throw std::runtime_error(OpenFailureText(path, BusyReason(FlockHolder(path))));
+    }
     Fd = fd;
     Attached = false;
     ModemControlAvailable = true;
     {
-        Lock lock(PortLock);
+        const std::lock_guard lock(PortLock);
         Lost = false;
     }
     try {
@@ -123,12 +145,13 @@ void ComPort::Attach(int fd) {
     Attached = true;
     ModemControlAvailable = true;
     Timeouts = CommTimeouts{};
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     Lost = false;
 }
 
 void ComPort::Close() {
     if (!IsOpen()) {
+        LockFile.Release();
         return;
     }
     StopWatching();
@@ -140,11 +163,12 @@ void ComPort::ForgetDescriptor() {
         // The exclusive mark belongs to the terminal, not to this descriptor:
         // lift it so that the next program (or the next open) gets the port.
         ::ioctl(Fd, TIOCNXCL);
-        Owned.Release();
+        Owned.Release(); // and with the descriptor its flock
+        LockFile.Release();
     }
     Fd = -1;
     Attached = false;
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     Lost = false;
 }
 
@@ -156,14 +180,14 @@ void ComPort::CheckOpen() const {
 
 void ComPort::CheckUsable() const {
     CheckOpen();
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     if (Lost) {
         throw std::runtime_error(channels::text::PortLost);
     }
 }
 
 void ComPort::MarkLost() {
-    Lock lock(PortLock);
+    const std::lock_guard lock(PortLock);
     Lost = true;
 }
 

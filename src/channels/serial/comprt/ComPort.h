@@ -3,12 +3,14 @@
 #include "channels/serial/comprt/ComList.h"
 #include "channels/serial/comprt/KernelObject.h"
 #include "channels/serial/comprt/Thread.h"
+#include "channels/serial/comprt/UucpLockFile.h"
 #include "platform/CancelToken.h"
 #include "platform/Mailbox.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -61,8 +63,19 @@ public:
     // says, and every time-out 0 but ReadTotalTimeoutConstant. A port that
     // cannot be opened raises "COM-порт не открыт: <path>: <reason>"; a
     // failure while setting it up closes it and raises os_error.
+    //
+    // Exclusively means against every program that keeps the conventions of
+    // serial lines on Linux, root's included: the UUCP lock file (where its
+    // folder can be written), an exclusive flock on the descriptor and the
+    // terminal's exclusive mode. A port in use raises "... : порт занят
+    // (процесс <PID>, <name>)", or "порт занят другой программой" where the
+    // holder cannot be told.
     void Open(const std::string& name, std::uint32_t baudRate, std::uint32_t readTotalTimeout,
               LineControl lines = lcEnable);
+    // Where the UUCP lock files are kept (DefaultLockFolder unless set);
+    // takes effect at the next Open.
+    void SetLockFolder(std::filesystem::path folder) { LockFolder = std::move(folder); }
+
     // Adopts a descriptor opened by someone else; it is never closed here.
     // A negative one is ignored; one that is not a character device raises
     // "Неверный дескриптор порта". Line settings are left alone.
@@ -111,6 +124,8 @@ protected:
 private:
     enum class Wait { Ready, Timeout, Cancelled };
 
+    void OpenDevice(const std::string& path, std::uint32_t baudRate, std::uint32_t readTotalTimeout,
+                    LineControl lines);
     void CheckOpen() const;
     void CheckUsable() const;
     void MarkLost();
@@ -127,6 +142,8 @@ private:
     bool Attached = false;
     bool ModemControlAvailable = true;
     CommTimeouts Timeouts;
+    std::filesystem::path LockFolder = DefaultLockFolder();
+    UucpLockFile LockFile; // held while a port of our own opening is open
 
     // Set by the worker's I/O or by the watcher when the line has gone.
     mutable std::mutex PortLock;

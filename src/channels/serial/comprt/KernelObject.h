@@ -1,16 +1,16 @@
 #pragma once
 
-#include "channels/serial/comprt/Noncopyable.h"
-
 namespace comprt {
 
 // Owns one file descriptor and closes it on replacement and destruction.
 // A descriptor is valid when it is not negative.
-class KernelObject : Noncopyable {
+class KernelObject {
 public:
     KernelObject() = default;
     explicit KernelObject(int fd) { Replace(fd); }
     ~KernelObject() { Release(); }
+    KernelObject(const KernelObject&) = delete;
+    KernelObject& operator=(const KernelObject&) = delete;
 
     // Closes the old descriptor and keeps the new one; raises os_error with
     // the current errno when the new one is not valid (the result of a

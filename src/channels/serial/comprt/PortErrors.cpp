@@ -1,6 +1,7 @@
 #include "channels/serial/comprt/PortErrors.h"
 
 #include "channels/core/ChanelTexts.h"
+#include "channels/serial/comprt/LockHolders.h"
 #include "platform/OsError.h"
 
 #include <cerrno>
@@ -36,7 +37,7 @@ std::string Reason(const std::string& path, int error) {
     case EPERM:
         return "нет прав доступа; пользователь должен входить в группу «" + OwningGroup(path) + "»";
     case EBUSY:
-        return "порт занят другой программой";
+        return BusyReason(FlockHolder(path));
     case ENXIO:
     case ENODEV:
         return "устройство отсутствует или отключено";
@@ -48,6 +49,15 @@ std::string Reason(const std::string& path, int error) {
 }
 
 } // namespace
+
+std::string BusyReason(pid_t holder) {
+    if (holder <= 0) {
+        return "порт занят другой программой";
+    }
+    const std::string name = ProcessName(holder);
+    return "порт занят (процесс " + std::to_string(holder) + (name.empty() ? "" : ", " + name) +
+           ")";
+}
 
 std::string OpenFailureText(const std::string& path, int error) {
     return OpenFailureText(path, Reason(path, error));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 namespace comprt {
 
@@ -10,5 +11,10 @@ std::string OpenFailureText(const std::string& path, int error);
 
 // "COM-порт не открыт" with the device path and a reason of our own.
 std::string OpenFailureText(const std::string& path, const std::string& reason);
+
+// Why a port in use cannot be opened: "порт занят (процесс 1234, minicom)"
+// where the holder is known (0: it is not), "порт занят другой программой"
+// otherwise.
+std::string BusyReason(pid_t holder);
 
 } // namespace comprt

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "channels/serial/comprt/Noncopyable.h"
-
 #include <thread>
 
 namespace comprt {
 
 // A thread whose body is the virtual Run. A derived class joins it (Join)
 // before it goes away, since Run belongs to it.
-class Thread : Noncopyable {
+class Thread {
 public:
     Thread() = default;
     virtual ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
 
 protected:
     virtual void Run() = 0;
