@@ -96,8 +96,8 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
         io.err << ProgramName << ": " << e.what() << '\n';
         // The reader has taken the file's identification over by now.
         if (e.Fault() == persistence::ArchiveFault::UnknownVersion)
-            if (const std::string hint = OtherEditionHint(
-                    edition, reading.Data.Ident[RX58Valve::IdentVersionIndex], "файл");
+            if (const std::string hint =
+                    OtherEditionHint(edition, reading.Data.Ident[IdentVersionIndex], "файл");
                 !hint.empty())
                 io.err << hint << '\n';
         return ExitFailed;

@@ -93,9 +93,8 @@ int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
     case TaskEnd::Failed: {
         io.err << ProgramName << ": " << task.GetFailureText() << '\n';
         if (task.GetStatusText() == tasks::texts::UnknownVersion)
-            if (const std::string hint =
-                    OtherEditionHint(task.GetEdition(),
-                                     task.GetDeviceIdent()[RX58Valve::IdentVersionIndex], "прибор");
+            if (const std::string hint = OtherEditionHint(
+                    task.GetEdition(), task.GetDeviceIdent()[IdentVersionIndex], "прибор");
                 !hint.empty())
                 io.err << hint << '\n';
         return ExitFailed;

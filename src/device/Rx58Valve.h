@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/RawRecords.h"
+#include "editions/IdentBytes.h"
 #include "editions/Rx58Records.h"
 
 #include <array>
@@ -17,7 +18,7 @@ using RX58Journal = std::vector<JournalStruct>;
 
 struct RX58Valve {
     // Identification bytes; byte 2 is the protocol version.
-    std::array<std::uint8_t, 4> Ident{};
+    std::array<std::uint8_t, IdentBytesCount> Ident{};
     RX58CurrentParams CurrentParams{};
     RX58SetupParams SetupParams{};
     RX58Archive HourArchive;
@@ -27,7 +28,6 @@ struct RX58Valve {
     // Travels with the set when it is copied; nothing reads it.
     std::array<std::uint8_t, 16> Tail{};
 
-    static constexpr int IdentVersionIndex = 2;
     std::uint8_t ProtocolVersion() const { return Ident[IdentVersionIndex]; }
 
     // Zero-fills the identification and both records and empties the lists;

@@ -3,8 +3,10 @@
 #include "editions/ArchiveCells.h"
 #include "editions/ArchiveLayout.h"
 #include "editions/Enumerations.h"
+#include "editions/IdentBytes.h"
 #include "editions/JournalCodes.h"
 #include "editions/RegisterMaps.h"
+#include "editions/TaskPlan.h"
 #include "protocol/Modbus.h"
 
 #include <cstdint>
@@ -51,18 +53,12 @@ struct Edition {
     const editions::ArchiveCellTable* Cells;
     // Parameter codes of the journal.
     editions::JournalCodeTable JournalCodes;
+    // The register blocks the device tasks read and write.
+    const editions::TaskPlan* Plan;
 
     constexpr int HourlyRecordBytes() const { return Archive->HourlyBytes; }
     constexpr int FullRecordBytes() const { return Archive->FullBytes; }
 };
-
-// Identification reply of function 0x11: "RX58" in data bytes 0..3 (frame
-// bytes 3..6), then four identification bytes (frame bytes 7..10).
-inline constexpr char IdentSignature[4] = {'R', 'X', '5', '8'};
-inline constexpr int IdentSignatureOffset = 3;
-inline constexpr int IdentBytesOffset = 7;
-inline constexpr int IdentBytesCount = 4;
-inline constexpr int IdentVersionIndex = 2; // within the four identification bytes
 
 namespace edition_detail {
 inline constexpr LayoutEntry CurrentLayoutV3[] = {{lkWord, 62}, {lkLong, 59}};
@@ -86,6 +82,7 @@ inline constexpr Edition EditionV3{
     .Enums = &editions::EnumerationsV3,
     .Cells = &editions::ArchiveCellsV3,
     .JournalCodes = editions::JournalCodesV3,
+    .Plan = &editions::TaskPlanV3,
 };
 
 inline constexpr Edition EditionV2{
@@ -101,11 +98,43 @@ inline constexpr Edition EditionV2{
     .Enums = &editions::EnumerationsV2,
     .Cells = &editions::ArchiveCellsV2,
     .JournalCodes = editions::JournalCodesV2,
+    .Plan = &editions::TaskPlanV2,
 };
+
+namespace edition_detail {
+constexpr bool BlockFits(const editions::RegisterBlock& block, const ImageSpec& image) {
+    return block.ImageOffset >= 0 && block.ImageOffset + block.Bytes() <= image.BufferBytes;
+}
+
+// Every block a task reads or writes lies inside the image buffer the
+// edition gives it, and the setup write part fits too.
+constexpr bool PlanFitsImages(const Edition& edition) {
+    const editions::TaskPlan& plan = *edition.Plan;
+    for (int i = 0; i < plan.CurrentReadCount; ++i)
+        if (!BlockFits(plan.CurrentReads[i], edition.Current))
+            return false;
+    for (int i = 0; i < plan.SetupReadCount; ++i)
+        if (!BlockFits(plan.SetupReads[i], edition.Setup))
+            return false;
+    for (int i = 0; i < plan.SetupWriteCount; ++i)
+        if (!BlockFits(plan.SetupWrites[i], edition.Setup) ||
+            plan.SetupWrites[i].ImageOffset + plan.SetupWrites[i].Bytes() > edition.SetupWriteBytes)
+            return false;
+    return BlockFits(plan.Calibration, edition.Setup) && BlockFits(plan.Clock, edition.Setup) &&
+           BlockFits(plan.ArchiveReset, edition.Setup) &&
+           edition.SetupWriteBytes <= edition.Setup.BufferBytes;
+}
+} // namespace edition_detail
+
+static_assert(edition_detail::PlanFitsImages(EditionV3));
+static_assert(edition_detail::PlanFitsImages(EditionV2));
 
 // The descriptor of a protocol version, or nullptr for any other number.
 constexpr const Edition* EditionForVersion(int version) {
-    return version == 3 ? &EditionV3 : version == 2 ? &EditionV2 : nullptr;
+    for (const Edition* edition : {&EditionV3, &EditionV2})
+        if (edition->ProtocolVersion == version)
+            return edition;
+    return nullptr;
 }
 
 // Puts an image of the given kind into the other byte order in place.

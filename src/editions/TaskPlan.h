@@ -1,12 +1,10 @@
 #pragma once
 
-#include "editions/Edition.h"
-
 #include <cstdint>
 
 // The registers every device task asks for, per edition: which blocks a
 // reading fetches and where they land in the images, and which image bytes
-// the writes send.
+// the writes send. Each edition's descriptor points at its plan.
 
 namespace editions {
 
@@ -60,9 +58,5 @@ inline constexpr TaskPlan TaskPlanV2{
     .Clock = {40001, 6, 0},
     .ArchiveReset = {40007, 1, 12},
 };
-
-constexpr const TaskPlan& TaskPlanOf(const Edition& edition) {
-    return edition.ProtocolVersion == 2 ? TaskPlanV2 : TaskPlanV3;
-}
 
 } // namespace editions

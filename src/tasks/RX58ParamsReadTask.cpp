@@ -1,7 +1,6 @@
 #include "tasks/RX58ParamsReadTask.h"
 
 #include "device/Rx58datatypes.h"
-#include "editions/TaskPlan.h"
 #include "protocol/Modbus.h"
 #include "tasks/ReplyChecks.h"
 #include "tasks/TaskTexts.h"
@@ -11,10 +10,12 @@
 namespace tasks {
 
 RX58ParamsReadTask::RX58ParamsReadTask(const TaskContext& context, RX58Valve* data, bool start)
-    : RX58Task(context, start), Data(data) {}
+    : RX58Task(context, start),
+      CurrentImage(static_cast<std::size_t>(context.edition->Current.BufferBytes)),
+      SetupImage(static_cast<std::size_t>(context.edition->Setup.BufferBytes)), Data(data) {}
 
 void RX58ParamsReadTask::PlanParameterSteps() {
-    const editions::TaskPlan& plan = editions::TaskPlanOf(GetEdition());
+    const editions::TaskPlan& plan = *GetEdition().Plan;
     PlanStep(StepKind::Start, 0, nullptr);
     PlanStep(StepKind::Connect, 0, nullptr);
     PlanStep(StepKind::Identify, 0, texts::ReadingVersion);
@@ -28,7 +29,7 @@ StepResult RX58ParamsReadTask::DoStep(int step) {
     if (step < 0 || step > GetStepCount())
         return srWaitEvent;
     const StepSpec& spec = Spec(step);
-    const editions::TaskPlan& plan = editions::TaskPlanOf(GetEdition());
+    const editions::TaskPlan& plan = *GetEdition().Plan;
     int length = FrameCapacity;
     switch (spec.Kind) {
     case StepKind::Start:
@@ -87,7 +88,7 @@ void RX58ParamsReadTask::OnRecvPacket(const std::uint8_t* data, std::uint16_t le
 void RX58ParamsReadTask::OnRegisterReply(const StepSpec& spec, const std::uint8_t* data,
                                          std::uint16_t length) {
     const Edition& edition = GetEdition();
-    const editions::TaskPlan& plan = editions::TaskPlanOf(edition);
+    const editions::TaskPlan& plan = *edition.Plan;
     const bool current = spec.Kind == StepKind::ReadCurrent;
     const editions::RegisterBlock& block =
         current ? plan.CurrentReads[spec.Index] : plan.SetupReads[spec.Index];
@@ -96,18 +97,18 @@ void RX58ParamsReadTask::OnRegisterReply(const StepSpec& spec, const std::uint8_
         Fail(texts::BadDataCount);
         return;
     }
-    std::uint8_t* image = current ? CurrentImage : SetupImage;
+    std::uint8_t* image = current ? CurrentImage.data() : SetupImage.data();
     std::memcpy(image + block.ImageOffset, payload, static_cast<std::size_t>(block.Bytes()));
 
     const int lastBlock = (current ? plan.CurrentReadCount : plan.SetupReadCount) - 1;
     if (spec.Index == lastBlock) {
         if (current) {
-            SwapCurrentImage(edition, CurrentImage);
-            DecodeCurrentParams(edition, CurrentImage, Data->CurrentParams);
+            SwapCurrentImage(edition, CurrentImage.data());
+            DecodeCurrentParams(edition, CurrentImage.data(), Data->CurrentParams);
             OnCurrentImage();
         } else {
-            SwapSetupImage(edition, SetupImage);
-            DecodeSetupParams(edition, SetupImage, Data->SetupParams);
+            SwapSetupImage(edition, SetupImage.data());
+            DecodeSetupParams(edition, SetupImage.data(), Data->SetupParams);
             SetupImageDecoded = true;
         }
     }
@@ -118,7 +119,7 @@ void RX58ParamsReadTask::OnRegisterReply(const StepSpec& spec, const std::uint8_
 bool RX58ParamsReadTask::GetCalibration(RX58Calibration& calibration) const {
     if (!SetupImageDecoded)
         return false;
-    return DecodeCalibration(GetEdition(), SetupImage, calibration);
+    return DecodeCalibration(GetEdition(), SetupImage.data(), calibration);
 }
 
 } // namespace tasks

@@ -48,11 +48,9 @@ protected:
     // The current image has been read, converted and decoded.
     virtual void OnCurrentImage() {}
 
-    static constexpr int CurrentImageBytes = 360;
-    static constexpr int SetupImageBytes = 284;
-
-    std::uint8_t CurrentImage[CurrentImageBytes] = {};
-    std::uint8_t SetupImage[SetupImageBytes] = {};
+    // The two images, as long as the edition's buffers.
+    std::vector<std::uint8_t> CurrentImage;
+    std::vector<std::uint8_t> SetupImage;
     RX58Valve* Data;
     std::vector<StepSpec> Steps;
 

@@ -80,7 +80,7 @@ std::size_t RX58ReadAllParamsTask::RecordBytes(int archiveType) const {
 
 void RX58ReadAllParamsTask::OnCurrentImage() {
     for (int type = atHourly; type <= atJournal; ++type) {
-        const device::RingDescriptor ring = device::ReadRing(CurrentImage, type);
+        const device::RingDescriptor ring = device::ReadRing(CurrentImage.data(), type);
         Counters& counters = ArchiveCounters[static_cast<std::size_t>(type)];
         counters.PageStart = ring.Newest();
         counters.Total = counters.Remaining = ring.Count();

@@ -19,13 +19,15 @@ void PutRegister(std::uint8_t* image, int offset, std::uint16_t value) {
 }
 
 const editions::TaskPlan& PlanOf(const TaskContext& context) {
-    return editions::TaskPlanOf(*context.edition);
+    return *context.edition->Plan;
 }
 } // namespace
 
 RX58ServiceTask::RX58ServiceTask(const TaskContext& context, bool start,
                                  std::vector<ServiceStep> steps)
-    : RX58Task(context, start), OwnSteps(std::move(steps)) {}
+    : RX58Task(context, start),
+      SetupImage(static_cast<std::size_t>(context.edition->Setup.BufferBytes)),
+      OwnSteps(std::move(steps)) {}
 
 const ServiceStep* RX58ServiceTask::OwnStep(int step) const {
     const int index = step - FirstOwnStep;
@@ -64,7 +66,7 @@ StepResult RX58ServiceTask::DoStep(int step) {
         ModbusReadRegisters(Frame, length, Address(), block.Register, block.Count);
     } else {
         PrepareWrite(*own);
-        ModbusWriteRegisters(Frame, length, Address(), SetupImage + block.ImageOffset,
+        ModbusWriteRegisters(Frame, length, Address(), SetupImage.data() + block.ImageOffset,
                              block.Register, block.Count);
     }
     SendFrame(length);
@@ -107,7 +109,8 @@ RX58WriteAllParamsTask::RX58WriteAllParamsTask(const TaskContext& context,
                       {{ServiceStep::Write, texts::WritingSetup, PlanOf(context).SetupWrites[0]},
                        {ServiceStep::Write, nullptr, PlanOf(context).SetupWrites[1]},
                        {ServiceStep::Close, texts::WriteSetupDone, {}}}) {
-    std::memcpy(SetupImage, image, static_cast<std::size_t>(context.edition->SetupWriteBytes));
+    std::memcpy(SetupImage.data(), image,
+                static_cast<std::size_t>(context.edition->SetupWriteBytes));
 }
 
 RX58WriteCurrentTimeTask::RX58WriteCurrentTimeTask(const TaskContext& context, bool start)
@@ -118,18 +121,18 @@ RX58WriteCurrentTimeTask::RX58WriteCurrentTimeTask(const TaskContext& context, b
 void RX58WriteCurrentTimeTask::PrepareWrite(const ServiceStep&) {
     const LocalTime now = Context.clock ? Context.clock() : ComputerLocalTime();
     const int values[] = {now.Year % 100, now.Month, now.Day, now.Hour, now.Minute, now.Second};
-    std::fill(std::begin(SetupImage), std::end(SetupImage), 0);
+    std::fill(SetupImage.begin(), SetupImage.end(), 0);
     for (int i = 0; i < 6; ++i)
-        PutRegister(SetupImage, 2 * i, static_cast<std::uint16_t>(values[i]));
-    SwapSetupImage(GetEdition(), SetupImage);
+        PutRegister(SetupImage.data(), 2 * i, static_cast<std::uint16_t>(values[i]));
+    SwapSetupImage(GetEdition(), SetupImage.data());
 }
 
 RX58ClearArchiveTask::RX58ClearArchiveTask(const TaskContext& context, bool start)
     : RX58ServiceTask(context, start,
                       {{ServiceStep::Write, texts::ClearingArchive, PlanOf(context).ArchiveReset},
                        {ServiceStep::Close, texts::ClearArchiveDone, {}}}) {
-    PutRegister(SetupImage, PlanOf(context).ArchiveReset.ImageOffset, 1);
-    SwapSetupImage(*context.edition, SetupImage);
+    PutRegister(SetupImage.data(), PlanOf(context).ArchiveReset.ImageOffset, 1);
+    SwapSetupImage(*context.edition, SetupImage.data());
 }
 
 RX58ReadCalibrationParamsTask::RX58ReadCalibrationParamsTask(const TaskContext& context,
@@ -143,10 +146,11 @@ RX58ReadCalibrationParamsTask::RX58ReadCalibrationParamsTask(const TaskContext& 
 
 void RX58ReadCalibrationParamsTask::OnCalibrationData(const std::uint8_t* data) {
     const editions::RegisterBlock& block = PlanOf(Context).Calibration;
-    std::memcpy(SetupImage + block.ImageOffset, data, static_cast<std::size_t>(block.Bytes()));
-    SwapSetupImage(GetEdition(), SetupImage);
+    std::memcpy(SetupImage.data() + block.ImageOffset, data,
+                static_cast<std::size_t>(block.Bytes()));
+    SwapSetupImage(GetEdition(), SetupImage.data());
     if (Calibration)
-        DecodeCalibration(GetEdition(), SetupImage, *Calibration);
+        DecodeCalibration(GetEdition(), SetupImage.data(), *Calibration);
 }
 
 RX58WriteCalibrationParamsTask::RX58WriteCalibrationParamsTask(const TaskContext& context,
@@ -155,6 +159,6 @@ RX58WriteCalibrationParamsTask::RX58WriteCalibrationParamsTask(const TaskContext
     : RX58ServiceTask(context, start,
                       {{ServiceStep::Write, texts::WritingCalibration, PlanOf(context).Calibration},
                        {ServiceStep::Close, texts::WriteCalibrationDone, {}}}) {
-    EncodeCalibration(*context.edition, calibration, SetupImage);
-    SwapSetupImage(*context.edition, SetupImage);
+    EncodeCalibration(*context.edition, calibration, SetupImage.data());
+    SwapSetupImage(*context.edition, SetupImage.data());
 }

@@ -33,8 +33,8 @@ protected:
     // The reply of the calibration read, 24 data bytes already checked.
     virtual void OnCalibrationData(const std::uint8_t*) {}
 
-    static constexpr int SetupImageBytes = 284;
-    std::uint8_t SetupImage[SetupImageBytes] = {};
+    // The setup image, as long as the edition's buffer.
+    std::vector<std::uint8_t> SetupImage;
 
 private:
     const ServiceStep* OwnStep(int step) const;
@@ -49,7 +49,7 @@ private:
 class RX58WriteAllParamsTask : public tasks::RX58ServiceTask {
 public:
     // `image` is the setup image in device byte order; the edition's write
-    // part of it (284 bytes, 208 in the version-2 edition) is copied.
+    // part of it (its SetupWriteBytes) is copied.
     RX58WriteAllParamsTask(const tasks::TaskContext& context, const std::uint8_t* image,
                            bool start);
     int GetKind() const override { return tkWriteAllParams; }

@@ -18,6 +18,10 @@ public:
 
     // Adds the line; true when the oldest line went to make room for it.
     bool Add(ExchangeLine line);
+    void DropOldest() {
+        if (!Lines.empty())
+            Lines.pop_front();
+    }
     void Clear() { Lines.clear(); }
 
     std::size_t Size() const { return Lines.size(); }

@@ -20,7 +20,7 @@ TEST(SiteArchive, TodaysFileIsTheNewestOfTodayThatReadsWhole) {
     fs::create_directories(dir);
 
     RX58Valve data;
-    data.Ident[RX58Valve::IdentVersionIndex] = static_cast<std::uint8_t>(EditionV3.ProtocolVersion);
+    data.Ident[IdentVersionIndex] = static_cast<std::uint8_t>(EditionV3.ProtocolVersion);
     data.Journal.resize(3, JournalStruct(16));
     const auto good = [&](const std::string& name) {
         persistence::WriteArchiveFile(dir / name, EditionV3, persistence::ArchiveContentOf(data));

@@ -1,5 +1,5 @@
 #include "TaskFixture.h"
-#include "editions/TaskPlan.h"
+#include "editions/Edition.h"
 #include "persistence/ReadSettings.h"
 #include "support/ScriptedCalculator.h"
 #include "tasks/RX58ReadAllParamsTask.h"
@@ -187,8 +187,8 @@ TEST_P(ReadAllTest, DeselectedArchivesAreNotAskedForButCountInProgress) {
     options.ReadJournal = false;
     ASSERT_TRUE(options.Save(context.store));
     RX58ReadAllParamsTask task(context, &data, true);
-    ASSERT_TRUE(RunToRequest(task, 3 + editions::TaskPlanOf(Ed()).CurrentReadCount +
-                                       editions::TaskPlanOf(Ed()).SetupReadCount - 1));
+    ASSERT_TRUE(
+        RunToRequest(task, 3 + Ed().Plan->CurrentReadCount + Ed().Plan->SetupReadCount - 1));
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone);
     for (const auto& p : device.Pages) {
@@ -208,11 +208,11 @@ TEST_P(ReadAllTest, ProgressCountsRecordsAndSteps) {
     const int total = 5 + 2 + 1 + 4;
     EXPECT_EQ(task.GetProgress(), 0);
     // Up to the last current read the progress is the engine's own.
-    const int lastCurrent = 2 + editions::TaskPlanOf(Ed()).CurrentReadCount;
+    const int lastCurrent = 2 + Ed().Plan->CurrentReadCount;
     ASSERT_TRUE(RunToRequest(task, lastCurrent - 1));
     EXPECT_EQ(task.GetProgress(), lastCurrent * 100 / steps);
     // First monthly page: counters known, none received yet.
-    const int monthlyStep = lastCurrent + editions::TaskPlanOf(Ed()).SetupReadCount + 1;
+    const int monthlyStep = lastCurrent + Ed().Plan->SetupReadCount + 1;
     ASSERT_TRUE(RunToRequest(task, monthlyStep));
     EXPECT_EQ(task.GetProgress(), (1 + monthlyStep + 1) * 100 / (steps + total))
         << "the monthly page has been received and the daily step entered";

@@ -1,5 +1,5 @@
 #include "TaskFixture.h"
-#include "editions/TaskPlan.h"
+#include "editions/Edition.h"
 #include "support/ScriptedCalculator.h"
 #include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskTexts.h"
@@ -30,7 +30,7 @@ protected:
         };
     }
     const Edition& Ed() const { return *GetParam(); }
-    const editions::TaskPlan& Plan() const { return editions::TaskPlanOf(Ed()); }
+    const editions::TaskPlan& Plan() const { return *Ed().Plan; }
 
     // The frames after the identification.
     std::vector<Bytes> OwnFrames() const {

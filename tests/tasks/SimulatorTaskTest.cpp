@@ -18,10 +18,28 @@
 #include <mutex>
 
 // Every task against the device simulator over a pseudo-terminal, with the
-// real serial channel and its worker thread, driven by a 100 ms timer.
+// real serial channel and its worker thread, driven by the task runner.
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A task that counts the ticks it is given, so that a test can tell how
+// many intervals something took.
+template <class Task>
+class TickCounting : public Task {
+public:
+    template <class... Args>
+    explicit TickCounting(int& ticks, Args&&... args)
+        : Task(std::forward<Args>(args)...), Ticks(ticks) {}
+
+    void Tick() override {
+        ++Ticks;
+        Task::Tick();
+    }
+
+private:
+    int& Ticks;
+};
 
 template <class Record>
 Bytes BytesOf(const Record& r) {
@@ -66,18 +84,18 @@ protected:
         return plan;
     }
 
-    bool Drive(RX58Task& task, const std::function<bool()>& done,
+    // Installs a task in the runner (deleting the previous one), which
+    // ticks it from the next interval on.
+    template <class Task, class... Args>
+    Task& Start(Args&&... args) {
+        return runner.Emplace<TickCounting<Task>>(ticks, context, std::forward<Args>(args)...);
+    }
+    bool Drive(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(120)) {
-        const auto timer = loop.StartTimer(std::chrono::milliseconds(100), [&] {
-            task.Tick();
-            ++ticks;
-        });
-        const bool reached = loop.RunUntil(done, limit);
-        loop.StopTimer(timer);
-        return reached;
+        return loop.RunUntil(done, limit);
     }
     bool RunToEnd(RX58Task& task) {
-        return Drive(task, [&] { return task.GetState() >= tsDone; });
+        return Drive([&] { return task.GetState() >= tsDone; });
     }
 
     int LogCount(const std::string& prefix) {
@@ -143,16 +161,19 @@ protected:
     // After the log: the simulator's thread writes to it until it stops.
     std::unique_ptr<sim::Simulator> simulator;
     int ticks = 0;
+    // Last: its task and channel go before the simulator and the loop.
+    tasks::TaskRunner runner{loop};
 };
 
 TEST_P(SimulatorTaskTest, FullReadEqualsWhatTheDeviceHolds) {
     StartDevice();
     RX58Valve data;
     {
-        RX58ReadAllParamsTask task(context, &data, true);
+        auto& task = Start<RX58ReadAllParamsTask>(&data, true);
         ASSERT_TRUE(RunToEnd(task));
         ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
         EXPECT_EQ(task.GetStatusText(), tasks::texts::ReadAllDone);
+        runner.Clear();
     }
     const sim::DeviceSnapshot s = simulator->Snapshot();
     EXPECT_GT(s.Rings[0].First, s.Rings[0].Next) << "the hourly ring has wrapped";
@@ -173,7 +194,7 @@ TEST_P(SimulatorTaskTest, DeselectedArchivesAreSkipped) {
     options.ReadJournal = false;
     ASSERT_TRUE(options.Save(context.store));
     RX58Valve data;
-    RX58ReadAllParamsTask task(context, &data, true);
+    auto& task = Start<RX58ReadAllParamsTask>(&data, true);
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     EXPECT_TRUE(data.HourArchive.empty());
@@ -195,11 +216,9 @@ TEST_P(SimulatorTaskTest, ReadSurvivesDropsAndCorruptedReplies) {
     faults.Seed = 7;
     simulator->SetFaults(faults);
     RX58Valve data;
-    {
-        RX58ReadAllParamsTask task(context, &data, true);
-        ASSERT_TRUE(RunToEnd(task));
-        ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
-    }
+    auto& task = Start<RX58ReadAllParamsTask>(&data, true);
+    ASSERT_TRUE(RunToEnd(task));
+    ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     ExpectSameData(data, simulator->Snapshot());
 }
 
@@ -229,26 +248,31 @@ TEST_P(SimulatorTaskTest, LyingRepliesAreRejected) {
         c.fault(faults);
         simulator->SetFaults(faults);
         RX58Valve data;
-        RX58ReadAllParamsTask task(context, &data, true);
+        auto& task = Start<RX58ReadAllParamsTask>(&data, true);
         ASSERT_TRUE(RunToEnd(task)) << c.name;
         EXPECT_EQ(task.GetState(), tsFailed) << c.name;
         EXPECT_EQ(task.GetStatusText(), c.text) << c.name;
+        runner.Clear();
     }
 }
 
 TEST_P(SimulatorTaskTest, MonitoringCyclesAndIdentifiesOnce) {
     StartDevice();
     RX58Valve data;
-    RX58MonitoringTask task(context, &data, true);
+    auto& task = Start<RX58MonitoringTask>(&data, true);
     int readings = 0;
     int pauseTick = -1;
     std::vector<int> gaps; // ticks from a performed pause to the next request
-    ASSERT_TRUE(Drive(task, [&] {
-        if (task.IsChanged() && task.GetStep() == task.PauseStep() &&
-            task.GetStatusText() == tasks::texts::Waiting && pauseTick < 0) {
+    tasks::TaskRunnerEvents events;
+    events.changed = [&](RX58Task&) {
+        if (task.GetStep() == task.PauseStep() && task.GetStatusText() == tasks::texts::Waiting &&
+            pauseTick < 0) {
             ++readings;
             pauseTick = ticks;
         }
+    };
+    runner.SetEvents(std::move(events));
+    ASSERT_TRUE(Drive([&] {
         if (pauseTick >= 0 && task.GetStep() == 3) {
             gaps.push_back(ticks - pauseTick);
             pauseTick = -1;
@@ -261,13 +285,12 @@ TEST_P(SimulatorTaskTest, MonitoringCyclesAndIdentifiesOnce) {
     for (int gap : gaps)
         EXPECT_EQ(gap, 10) << "an interval of 1 s pauses for 10 ticks";
     ExpectSameData(data, simulator->Snapshot(), false);
-    task.Stop();
-    ASSERT_TRUE(Drive(task, [&] { return task.GetChanel()->GetState() == csDisconnected; }));
+    EXPECT_EQ(runner.StopAndWait(loop), tasks::StopOutcome::Closed);
 }
 
 TEST_P(SimulatorTaskTest, ClockWrite) {
     StartDevice();
-    RX58WriteCurrentTimeTask task(context, true);
+    auto& task = Start<RX58WriteCurrentTimeTask>(true);
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     EXPECT_EQ(simulator->Snapshot().Clock, (sim::CivilTime{2024, 3, 3, 14, 5, 9}));
@@ -276,7 +299,7 @@ TEST_P(SimulatorTaskTest, ClockWrite) {
 
 TEST_P(SimulatorTaskTest, ClearArchiveEmptiesTheRingsLater) {
     StartDevice();
-    RX58ClearArchiveTask task(context, true);
+    auto& task = Start<RX58ClearArchiveTask>(true);
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     EXPECT_EQ(task.GetStatusText(), tasks::texts::ClearArchiveDone);
@@ -290,10 +313,10 @@ TEST_P(SimulatorTaskTest, SetupWriteChangesTheDevice) {
     RX58SetupParams setup = DeviceSetup(simulator->Snapshot());
     setup.tColdWaterSummer = 7.25;
     setup.Gmax3 = 12.5; // in the second block of both editions
-    std::vector<std::uint8_t> image(284, 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(Ed().Setup.BufferBytes), 0);
     EncodeSetupParams(Ed(), setup, image.data());
     SwapSetupImage(Ed(), image.data());
-    RX58WriteAllParamsTask task(context, image.data(), true);
+    auto& task = Start<RX58WriteAllParamsTask>(image.data(), true);
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     const RX58SetupParams written = DeviceSetup(simulator->Snapshot());
@@ -312,13 +335,13 @@ TEST_P(SimulatorTaskTest, CalibrationRoundTrip) {
     StartDevice();
     const RX58Calibration wanted{4010, 4020, 4030, 4040, -3, 3, -7, 7, 1000, 1600, 5000, 7000};
     {
-        RX58WriteCalibrationParamsTask task(context, wanted, true);
+        auto& task = Start<RX58WriteCalibrationParamsTask>(wanted, true);
         ASSERT_TRUE(RunToEnd(task));
         ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     }
     EXPECT_EQ(simulator->Snapshot().Calibration, wanted);
     RX58Calibration read{};
-    RX58ReadCalibrationParamsTask task(context, &read, true);
+    auto& task = Start<RX58ReadCalibrationParamsTask>(&read, true);
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
     EXPECT_EQ(read, wanted);
@@ -327,7 +350,7 @@ TEST_P(SimulatorTaskTest, CalibrationRoundTrip) {
 TEST_P(SimulatorTaskTest, LockedDeviceRefusesWrites) {
     StartDevice();
     simulator->SetLocked(true);
-    RX58WriteCurrentTimeTask task(context, true);
+    auto& task = Start<RX58WriteCurrentTimeTask>(true);
     ASSERT_TRUE(RunToEnd(task));
     EXPECT_EQ(task.GetState(), tsFailed);
     EXPECT_EQ(task.GetStatusText(), "Доступ к регистру закрыт");
@@ -340,8 +363,8 @@ TEST_P(SimulatorTaskTest, DeviceVanishingMidReadFailsTheTaskWithinItsTimeOuts) {
     StartDevice();
     {
         RX58Valve data;
-        RX58ReadAllParamsTask task(context, &data, true);
-        ASSERT_TRUE(Drive(task, [&] { return !data.MonthArchive.empty(); }));
+        auto& task = Start<RX58ReadAllParamsTask>(&data, true);
+        ASSERT_TRUE(Drive([&] { return !data.MonthArchive.empty(); }));
         ASSERT_EQ(task.GetState(), tsRunning);
         simulator->Stop();
         const int vanishedAt = ticks;
@@ -351,6 +374,7 @@ TEST_P(SimulatorTaskTest, DeviceVanishingMidReadFailsTheTaskWithinItsTimeOuts) {
         // The request under way and its three repetitions, each ended by the
         // line's failure or at most by the reply time-out.
         EXPECT_LE(ticks - vanishedAt, 4 * (RX58Task::ComPortTimeoutTicks + 2));
+        runner.Clear();
     }
     simulator.reset();
     EXPECT_EQ(channels::testing::SettledThreadCount(threadsBefore), threadsBefore);
@@ -385,11 +409,12 @@ TEST_P(SimulatorTaskTest, OverlongRepliesAndFloodsOfNoiseFailTheTaskCleanly) {
         c.fault(faults);
         simulator->SetFaults(faults);
         RX58Valve data;
-        RX58ReadAllParamsTask task(context, &data, true);
+        auto& task = Start<RX58ReadAllParamsTask>(&data, true);
         ASSERT_TRUE(RunToEnd(task)) << c.name;
         EXPECT_EQ(task.GetState(), tsFailed) << c.name;
         EXPECT_EQ(task.GetStatusText(), tasks::texts::CrcError) << c.name;
         EXPECT_TRUE(data.HourArchive.empty()) << c.name;
+        runner.Clear();
     }
     EXPECT_LT(ResidentKiB() - residentBefore, 64 * 1024) << "memory grew with the line's bytes";
 }
@@ -416,13 +441,12 @@ protected:
         SetFast(fast);
         simulator->SetFaults(faults);
         ReadResult result;
-        tasks::TaskRunner runner(loop);
-        auto& task = runner.Emplace<RX58ReadAllParamsTask>(context, &result.Data, true);
-        EXPECT_TRUE(
-            loop.RunUntil([&] { return task.GetState() >= tsDone; }, std::chrono::minutes(5)));
+        auto& task = Start<RX58ReadAllParamsTask>(&result.Data, true);
+        EXPECT_TRUE(Drive([&] { return task.GetState() >= tsDone; }, std::chrono::minutes(5)));
         result.State = task.GetState();
         result.Text = task.GetStatusText();
         EXPECT_EQ(runner.StopAndWait(loop), tasks::StopOutcome::NotRunning);
+        runner.Clear();
         return result;
     }
 

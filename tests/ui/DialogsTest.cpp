@@ -132,6 +132,29 @@ TEST_F(DialogsTest, ChanelSetupNetworkAdapterIsKindTwoWithItsHostAndPorts) {
     EXPECT_EQ(Child<QSpinBox>(again, "AdapterDataPort")->value(), 4003);
 }
 
+TEST_F(DialogsTest, ChanelSetupRefusesANetworkAdapterWithoutAHost) {
+    TChanelSetup dialog(Sources());
+    dialog.show();
+    Child<QComboBox>(dialog, "ChanelCombo")->setCurrentIndex(2);
+    Child<QLineEdit>(dialog, "AdapterHost")->setText(QStringLiteral("   "));
+    ModalAnswer told(Press(QMessageBox::Ok), QStringLiteral("ChanelSetupProblem"));
+    dialog.accept();
+    EXPECT_TRUE(told.Answered());
+    EXPECT_EQ(told.Text.toStdString(),
+              "Не задан адрес сетевого адаптера: укажите его имя или IP-адрес");
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays for the address";
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.Stored());
+    RX58ChanelSetup loaded{};
+    loaded.Load(store);
+    EXPECT_EQ(loaded.CurrentChanel, 0) << "nothing was stored";
+
+    // Another kind of connection needs no adapter address.
+    Child<QComboBox>(dialog, "ChanelCombo")->setCurrentIndex(0);
+    dialog.accept();
+    EXPECT_TRUE(dialog.Stored());
+}
+
 TEST_F(DialogsTest, ChanelSetupIntervalBelowTheRangeIsStoredAtItsBound) {
     RX58ChanelSetup setup{};
     setup.Load(store);

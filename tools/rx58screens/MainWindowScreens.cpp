@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,11 @@ ScreenStore& Store() {
 }
 
 // The window of the edition after "Считать данные" against the simulator;
-// null when the read did not end done within its bound.
-std::unique_ptr<TMainForm> WindowAfterRead(const Edition& edition, int tab) {
+// null when the read did not end done within its bound. `prepare` is done
+// to the window before the read; `faults` are the simulator's.
+std::unique_ptr<TMainForm> WindowAfterRead(const Edition& edition, int tab,
+                                           const std::function<void(TMainForm&)>& prepare = {},
+                                           const sim::FaultConfig& faults = {}) {
     sim::SimulatorConfig config;
     config.Device.DeviceEdition = &edition;
     config.Device.Archives.Rings = {{{96, 30}, {31, 12}, {12, 6}, {64, 15}}};
@@ -57,6 +61,7 @@ std::unique_ptr<TMainForm> WindowAfterRead(const Edition& edition, int tab) {
     config.Device.FrozenClock = true;
     config.Link.LinkPath = (Store().Folder / "ttyRX58").string();
     sim::Simulator simulator(config);
+    simulator.SetFaults(faults);
     simulator.Start();
 
     RX58ChanelSetup setup{};
@@ -79,6 +84,8 @@ std::unique_ptr<TMainForm> WindowAfterRead(const Edition& edition, int tab) {
         }
     });
     answer.start();
+    if (prepare)
+        prepare(*window);
     window->ReadAllDataActionExecute();
     QElapsedTimer clock;
     clock.start();
@@ -111,6 +118,24 @@ const std::vector<screens::ScreenRegistration> MainTabs = [] {
             WindowSize);
     return tabs;
 }();
+
+// The exchange log open under the current parameters, after a read over a
+// line that damages some replies and loses a few.
+const screens::ScreenRegistration ExchangeLog{
+    "main-window-exchange-log",
+    [](const screens::ScreenContext& c) -> std::unique_ptr<QWidget> {
+        sim::FaultConfig faults;
+        faults.CorruptShare = 0.08;
+        faults.DropShare = 0.03;
+        faults.Seed = 7;
+        return WindowAfterRead(
+            c.Ed, 0,
+            [](TMainForm& window) {
+                window.findChild<QAction*>(QStringLiteral("ExchangeLogAction"))->trigger();
+            },
+            faults);
+    },
+    WindowSize};
 
 const screens::ScreenRegistration ChanelSetupDialog{
     "dialog-chanel-setup", [](const screens::ScreenContext&) -> std::unique_ptr<QWidget> {

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -135,8 +136,26 @@ void TChanelSetup::FormClose() {
         ui::WarnSettingsNotStored(this, Source.Store);
 }
 
+bool TChanelSetup::CheckCollected() {
+    // A network adapter without an address could never be reached: said
+    // now rather than as a failed connection later.
+    if (ChanelCombo->currentIndex() != 2 || !AdapterHost->text().trimmed().isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    QStringLiteral("Не задан адрес сетевого адаптера: укажите его имя или "
+                                   "IP-адрес"),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("ChanelSetupProblem"));
+    box.exec();
+    AdapterHost->setFocus();
+    return false;
+}
+
 void TChanelSetup::done(int result) {
-    if (result == QDialog::Accepted)
+    if (result == QDialog::Accepted) {
+        if (!CheckCollected())
+            return;
         FormClose();
+    }
     QDialog::done(result);
 }

@@ -42,6 +42,9 @@ private slots:
 private:
     void FormCreate(const std::vector<std::string>& ports, const std::vector<std::string>& modems);
     void FormClose();
+    // Whether the controls hold settings that can be used; if not, the
+    // user is told why (and the dialog stays).
+    bool CheckCollected();
 
     Sources Source;
     bool StoredOk = false;

@@ -12,6 +12,8 @@
 #include "ui/dialogs/SettingsStoreWarning.h"
 #include "ui/dialogs/TChanelSetup.h"
 #include "ui/dialogs/TReadParamsSetupDialog.h"
+#include "ui/log/TActivityLamp.h"
+#include "ui/log/TExchangeLogDock.h"
 #include "ui/main/AboutBox.h"
 #include "ui/main/EditionTexts.h"
 #include "ui/main/HelpWindow.h"
@@ -97,6 +99,7 @@ void TMainForm::FormCreate() {
 
     CreateTabs();
     CreateStatusBar();
+    CreateExchangeLog();
     ConnectActions();
     FitTabsOnScreen();
 
@@ -188,6 +191,14 @@ void TMainForm::CreateStatusBar() {
     StatusText->setObjectName(QStringLiteral("StatusText"));
     StatusText->setMinimumWidth(50);
     bar->addWidget(StatusText, 1);
+    // The channel lights them while a request goes out and a reply comes in.
+    TxLamp =
+        new TActivityLamp(QStringLiteral("TX"), QStringLiteral("Передача: запрос прибору"), bar);
+    TxLamp->setObjectName(QStringLiteral("TxLamp"));
+    bar->addPermanentWidget(TxLamp);
+    RxLamp = new TActivityLamp(QStringLiteral("RX"), QStringLiteral("Приём: ответ прибора"), bar);
+    RxLamp->setObjectName(QStringLiteral("RxLamp"));
+    bar->addPermanentWidget(RxLamp);
     if (!Settings.DemoNote.empty()) {
         auto* demo = new QLabel(QStringLiteral("Демонстрация"), bar);
         demo->setObjectName(QStringLiteral("DemoNote"));
@@ -261,6 +272,9 @@ tasks::TaskContext TMainForm::MakeTaskContext() const {
     context.edition = &EditionInUse;
     context.ui = Queue.get();
     context.store = Settings.Store;
+    context.exchangeLog = ExchangeLogDock->Sink();
+    context.rxLamp = RxLamp;
+    context.txLamp = TxLamp;
     if (UnstoredChanelSetup)
         context.adjustSetup = [setup = *UnstoredChanelSetup](RX58ChanelSetup& loaded) {
             loaded = setup;

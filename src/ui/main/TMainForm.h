@@ -19,7 +19,9 @@ class QLabel;
 class QProgressBar;
 class QTabWidget;
 class QTimer;
+class TActivityLamp;
 class TArchiveFrame;
+class TExchangeLogDock;
 class TCalibrationFrame;
 class TCurrentParamsFrame;
 class TSetupParamsFrame;
@@ -50,6 +52,7 @@ public:
     TCurrentParamsFrame* GetCurrentParamsFrame() const { return CurrentParamsFrame; }
     TSetupParamsFrame* GetSetupParamsFrame() const { return SetupParamsFrame; }
     TCalibrationFrame* GetCalibrationFrame() const { return CalibrationFrame; }
+    TExchangeLogDock* GetExchangeLogDock() const { return ExchangeLogDock; }
     TArchiveFrame* GetArchiveFrame(int kind) const;
     // True once the window has finished closing (a task's channel closed).
     bool IsClosed() const { return Closed; }
@@ -99,6 +102,8 @@ private:
     void CreateTabs();
     void FitTabsOnScreen();
     void CreateStatusBar();
+    // The "Журнал обмена" panel and its entry in the menu "Вид".
+    void CreateExchangeLog();
     void ConnectActions();
     QAction* Action(const char* name) const;
 
@@ -148,6 +153,9 @@ private:
     TCalibrationFrame* CalibrationFrame = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QLabel* StatusText = nullptr;
+    TActivityLamp* TxLamp = nullptr;
+    TActivityLamp* RxLamp = nullptr;
+    TExchangeLogDock* ExchangeLogDock = nullptr;
 
     // The bar never falls while one task runs.
     tasks::ReadProgress Progress;
