@@ -1,5 +1,5 @@
+#include "device/ArchiveDecodeStruct.h"
 #include "device/ArchiveRecord.h"
-#include "device/Rx58core.h"
 #include "device/Sysutil.h"
 #include "support/DeviceImages.h"
 

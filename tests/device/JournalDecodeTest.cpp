@@ -1,5 +1,5 @@
+#include "device/JournalDecodeStruct.h"
 #include "device/JournalRecord.h"
-#include "device/Rx58core.h"
 #include "device/Sysutil.h"
 #include "support/DeviceImages.h"
 #include "support/JournalFixture.h"

@@ -1,6 +1,7 @@
+#include "device/JournalDecodeStruct.h"
+
 #include "device/ByteCodec.h"
 #include "device/JournalRecord.h"
-#include "device/Rx58core.h"
 #include "device/Sysutil.h"
 
 using editions::JournalRule;

@@ -1,5 +1,6 @@
+#include "device/ArchiveDecodeStruct.h"
+
 #include "device/ArchiveRecord.h"
-#include "device/Rx58core.h"
 #include "device/Sysutil.h"
 
 #include <cmath>
