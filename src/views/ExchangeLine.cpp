@@ -131,8 +131,8 @@ std::string RequestMeaning(const Bytes& request) {
     case mfReadArchivePage:
         if (request.size() < PageRequestHead)
             break;
-        return fmt::format("Страница: {}, с записи {}, записей до {}", ArchiveName(request[2]),
-                           LittleEndian(request, 4), request[6]);
+        return fmt::format("Страница: {}, с записи {}, запрошено записей: {}",
+                           ArchiveName(request[2]), LittleEndian(request, 4), request[6]);
     default:
         break;
     }

@@ -102,7 +102,7 @@ TEST(ExchangeLine, EachEventTellsWhatItMeansAndHowItEnded) {
         {"identification", Event(ExchangeKind::Request, identify), "→", "Идентификация прибора", "",
          ""},
         {"archive page", Event(ExchangeKind::Request, PageRequest(atDaily, 300, 1000)), "→",
-         "Страница: суточный архив, с записи 300, записей до 255", "", ""},
+         "Страница: суточный архив, с записи 300, запрошено записей: 255", "", ""},
         {"register reply",
          Event(ExchangeKind::Reply, WithCrc({1, 3, 4, 0, 1, 0, 2}), ReadRequest(40001, 2),
                47'300us),
