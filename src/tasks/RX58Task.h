@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/core/TChanelObject.h"
+#include "channels/core/TQueueIDChanel.h"
 #include "persistence/RX58ChanelSetup.h"
 #include "tasks/TaskContext.h"
 

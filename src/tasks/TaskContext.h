@@ -1,7 +1,7 @@
 #pragma once
 
 #include "channels/core/ExchangeSink.h"
-#include "channels/core/TChanelObject.h"
+#include "channels/core/TQueueIDChanel.h"
 #include "editions/Edition.h"
 #include "persistence/RX58ChanelSetup.h"
 #include "persistence/ReadSettings.h"

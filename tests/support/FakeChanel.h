@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/core/TChanelObject.h"
+#include "channels/core/TQueueIDChanel.h"
 #include "protocol/Crc16.h"
 
 #include <cstdint>

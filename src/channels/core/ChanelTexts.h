@@ -14,8 +14,6 @@ inline constexpr const char* BadPortHandle = "Неверный дескрипт�
 inline constexpr const char* PortLost = "Связь с COM-портом потеряна: устройство отключено";
 // A wait on the worker ended because the channel is being closed.
 inline constexpr const char* Cancelled = "Операция прервана";
-// A request kind that no port object of the channel performs (%d: the kind).
-inline constexpr const char* KindNotSupported = "Запрос %d не поддерживается этим каналом";
 // The queue no longer takes requests: the channel is being destroyed.
 inline constexpr const char* ChanelClosing = "Канал закрывается";
 // A failure that carried no text of its own.

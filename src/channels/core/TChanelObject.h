@@ -1,13 +1,11 @@
 #pragma once
 
 #include "channels/core/ChanelTypes.h"
-#include "channels/core/ExchangeSink.h"
 #include "platform/Callback.h"
 #include "platform/Timer.h"
 #include "platform/UiQueue.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace channels {
@@ -79,20 +77,4 @@ private:
     std::int32_t RxCountdown = 0;
     std::int32_t TxCountdown = 0;
     platform::Timer LampTimer;
-};
-
-// A channel that carries frames with an id: adds the packet events.
-class TQueueIDChanel : public TChanelObject {
-public:
-    using TChanelObject::TChanelObject;
-
-    channels::RecvPacketEvent OnRecvPacketEvent;
-    channels::LostPacketEvent OnLostPacketEvent;
-    channels::ErrorPacketEvent OnErrorPacketEvent; // kept for handlers; never raised
-
-    // Requests queued whose completion has not been handled; -1 without a queue.
-    virtual int GetQueueCount() const { return -1; }
-    // Where the frames this channel carries are reported; a channel without
-    // a worker has none to report.
-    virtual void SetExchangeSink(std::shared_ptr<channels::ExchangeSink>) {}
 };

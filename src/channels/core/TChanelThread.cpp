@@ -1,8 +1,8 @@
 #include "channels/core/TChanelThread.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
+#include <fmt/format.h>
 #include <stdexcept>
 
 TChanelThread::~TChanelThread() {
@@ -28,9 +28,8 @@ void TChanelThread::PostLamp(std::uintptr_t lamp) const {
 void TChanelThread::ExecuteRequest(std::int32_t kind, ChanelCommonStruct& request) {
     channels::RequestActions* actions = Find(kind);
     if (!actions) {
-        char text[128];
-        std::snprintf(text, sizeof text, channels::text::KindNotSupported, static_cast<int>(kind));
-        throw std::runtime_error(text);
+        throw std::runtime_error(
+            fmt::format("Запрос {} не поддерживается этим каналом", static_cast<int>(kind)));
     }
     // Sets are never removed while the thread runs, so the pointer stays
     // valid without the lock (which Join must not wait for).

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/core/TChanelObject.h"
 #include "channels/core/TChanelThread.h"
+#include "channels/core/TQueueIDChanel.h"
 #include "platform/Mailbox.h"
 
 #include <cstdint>

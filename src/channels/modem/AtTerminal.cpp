@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -25,10 +25,8 @@ int MillisecondsUntil(AtTerminal::Clock::time_point deadline) {
 }
 
 [[noreturn]] void RaiseOpenFailure(const std::string& path, int error) {
-    char text[512];
-    std::snprintf(text, sizeof text, text::LineDeviceFailed, path.c_str(),
-                  platform::ErrnoText(error).c_str());
-    throw std::runtime_error(text);
+    throw std::runtime_error(
+        fmt::format("Модем {} не открыт: {}", path, platform::ErrnoText(error)));
 }
 
 // Modem-control requests that must not raise: a failure means "no change".

@@ -4,8 +4,8 @@
 #include "channels/modem/TtapiTexts.h"
 #include "platform/OsError.h"
 
-#include <cstdio>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <system_error>
 #include <unistd.h>
@@ -26,12 +26,6 @@ constexpr const char* BaseSetup = "ATE0V1Q0&C1&D2";
 // its own limit.
 constexpr const char* CallTimers = "ATS6=2S7=120";
 constexpr const char* Escape = "+++";
-
-std::string Formatted(const char* format, const std::string& argument) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, argument.c_str());
-    return text;
-}
 
 std::string AsCommand(const std::string& init) {
     if (init.size() >= 2 && (init[0] == 'A' || init[0] == 'a') &&
@@ -282,7 +276,7 @@ CallSession::Outcome CallSession::SetUpCall(const std::string& dialable, bool& d
             if (step.MayRefuse) {
                 break;
             }
-            FailRequest(Formatted(text::ModemRefused, step.Command));
+            FailRequest(fmt::format("Модем не принял команду «{}»", step.Command));
             return Outcome::Failed;
         case Reply::Silent:
             FailRequest(text::ModemSilent);

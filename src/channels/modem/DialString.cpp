@@ -3,7 +3,7 @@
 #include "channels/modem/TtapiTexts.h"
 
 #include <cctype>
-#include <cstdio>
+#include <fmt/format.h>
 
 namespace channels {
 
@@ -37,10 +37,8 @@ DialString TranslateAddress(std::string_view number) {
             continue;
         }
         if (c == '\0' || Dialable.find(c) == std::string_view::npos) {
-            char text[160];
-            std::snprintf(text, sizeof text, text::NumberBadCharacter,
-                          c == '\0' ? "\\0" : CharacterAt(number, i).c_str());
-            return Refused(text);
+            return Refused(fmt::format("Недопустимый символ в номере телефона: «{}»",
+                                       c == '\0' ? std::string("\\0") : CharacterAt(number, i)));
         }
         dialable.push_back(c);
     }
@@ -48,9 +46,10 @@ DialString TranslateAddress(std::string_view number) {
         return Refused(text::NoPhoneNumber);
     }
     if (dialable.size() > MaxDialableLength) {
-        char text[160];
-        std::snprintf(text, sizeof text, text::NumberTooLong, static_cast<int>(dialable.size()));
-        return Refused(text);
+        // A dialable string has room for 80 characters.
+        return Refused(fmt::format(
+            "Слишком длинный номер телефона: {} символов для набора, допустимо не больше 80",
+            dialable.size()));
     }
     DialString result;
     result.Ok = true;

@@ -79,7 +79,7 @@ Clock::time_point After(int ms) {
 // ---------------------------------------------------------------------------
 // TAsyncSocket
 
-TAsyncSocket::TAsyncSocket(platform::UiQueue* ui) : ui_(ui) {}
+TAsyncSocket::TAsyncSocket(platform::UiQueue* ui) : Ui(ui) {}
 
 TAsyncSocket::~TAsyncSocket() {
     Close();
@@ -96,12 +96,12 @@ int TAsyncSocket::FailCount(int error) {
 }
 
 bool TAsyncSocket::RequireSocket() {
-    return fd_ >= 0 || Fail(ENOTSOCK);
+    return Fd >= 0 || Fail(ENOTSOCK);
 }
 
 bool TAsyncSocket::Create(std::uint16_t localPort, const std::string& localAddress, int type,
                           int protocol) {
-    if (fd_ >= 0)
+    if (Fd >= 0)
         return Fail(EISCONN);
     in_addr local{};
     local.s_addr = htonl(INADDR_ANY);
@@ -132,14 +132,14 @@ bool TAsyncSocket::Create(std::uint16_t localPort, const std::string& localAddre
 }
 
 void TAsyncSocket::Attach(int fd, int type, SocketNotifier::Mode mode) {
-    if (ui_) {
+    if (Ui) {
         auto window = std::make_unique<platform::Mailbox>(
-            *ui_, [this](const platform::Message& message) { OnMessage(message); });
-        notifier_ = std::make_unique<SocketNotifier>(fd, mode, window->Address());
-        window_ = std::move(window);
+            *Ui, [this](const platform::Message& message) { OnMessage(message); });
+        Notifier = std::make_unique<SocketNotifier>(fd, mode, window->Address());
+        Window = std::move(window);
     }
-    fd_ = fd;
-    type_ = type;
+    Fd = fd;
+    SocketType = type;
 }
 
 void TAsyncSocket::OnMessage(const platform::Message& message) {
@@ -162,8 +162,8 @@ void TAsyncSocket::Dispatch(SocketEvent event, int error) {
 }
 
 void TAsyncSocket::Rearm(SocketEvent event) {
-    if (notifier_)
-        notifier_->Rearm(event);
+    if (Notifier)
+        Notifier->Rearm(event);
 }
 
 TAsyncSocket::ConnectStart TAsyncSocket::StartConnect(const std::string& host, std::uint16_t port) {
@@ -175,16 +175,15 @@ TAsyncSocket::ConnectStart TAsyncSocket::StartConnect(const std::string& host, s
         return ConnectStart::Failed;
     }
     const sockaddr_in address = MakeAddress(remote, port);
-    const bool done =
-        connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool done = connect(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (!done && errno != EINPROGRESS) {
         Fail(errno);
         return ConnectStart::Failed;
     }
     // Only now: an unconnected stream socket polls as writable and hung up,
     // which would pass for a finished connection.
-    if (notifier_ && type_ == SOCK_STREAM)
-        notifier_->SetMode(SocketNotifier::Mode::Connecting);
+    if (Notifier && SocketType == SOCK_STREAM)
+        Notifier->SetMode(SocketNotifier::Mode::Connecting);
     return done ? ConnectStart::Done : ConnectStart::Pending;
 }
 
@@ -195,10 +194,10 @@ bool TAsyncSocket::Connect(const std::string& host, std::uint16_t port) {
 bool TAsyncSocket::Listen(int backlog) {
     if (!RequireSocket())
         return false;
-    if (listen(fd_, backlog) != 0)
+    if (listen(Fd, backlog) != 0)
         return Fail(errno);
-    if (notifier_)
-        notifier_->SetMode(SocketNotifier::Mode::Listening);
+    if (Notifier)
+        Notifier->SetMode(SocketNotifier::Mode::Listening);
     return true;
 }
 
@@ -207,13 +206,13 @@ bool TAsyncSocket::Accept(TAsyncSocket& into) {
         return false;
     if (into.IsCreated())
         return Fail(EISCONN);
-    const int fd = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const int fd = accept4(Fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     const int error = errno;
     Rearm(SocketEvent::Accept);
     if (fd < 0)
         return Fail(error);
     try {
-        into.Attach(fd, type_, SocketNotifier::Mode::Connected);
+        into.Attach(fd, SocketType, SocketNotifier::Mode::Connected);
     } catch (const std::system_error& e) {
         close(fd);
         return Fail(e.code().value());
@@ -226,7 +225,7 @@ int TAsyncSocket::Send(const void* data, int length) {
         return -1;
     if (length < 0 || (data == nullptr && length > 0))
         return FailCount(EINVAL);
-    const ssize_t sent = send(fd_, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
+    const ssize_t sent = send(Fd, data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
     if (sent >= 0)
         return static_cast<int>(sent);
     const int error = errno;
@@ -240,7 +239,7 @@ int TAsyncSocket::Receive(void* buffer, int size) {
         return -1;
     if (size < 0 || (buffer == nullptr && size > 0))
         return FailCount(EINVAL);
-    const ssize_t got = recv(fd_, buffer, static_cast<std::size_t>(size), 0);
+    const ssize_t got = recv(Fd, buffer, static_cast<std::size_t>(size), 0);
     const int error = errno;
     Rearm(SocketEvent::Read);
     if (got >= 0)
@@ -249,18 +248,18 @@ int TAsyncSocket::Receive(void* buffer, int size) {
 }
 
 void TAsyncSocket::Close() {
-    notifier_.reset(); // the watcher must be gone before the descriptor is
-    window_.reset();   // events already posted are dropped
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
+    Notifier.reset(); // the watcher must be gone before the descriptor is
+    Window.reset();   // events already posted are dropped
+    if (Fd >= 0) {
+        close(Fd);
+        Fd = -1;
     }
 }
 
 std::uint16_t TAsyncSocket::LocalPort() const {
     sockaddr_in address{};
     socklen_t size = sizeof address;
-    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (Fd < 0 || getsockname(Fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return 0;
     return ntohs(address.sin_port);
 }
@@ -272,32 +271,32 @@ std::uint16_t TAsyncSocket::LocalPort() const {
 class TSyncSocket::WaitGuard {
 public:
     explicit WaitGuard(TSyncSocket& socket)
-        : socket_(socket), owned_(!socket.inWait_.exchange(true)) {}
+        : Socket(socket), Owned(!socket.InWait.exchange(true)) {}
     ~WaitGuard() {
-        if (owned_)
-            socket_.inWait_.store(false);
+        if (Owned)
+            Socket.InWait.store(false);
     }
     WaitGuard(const WaitGuard&) = delete;
     WaitGuard& operator=(const WaitGuard&) = delete;
     // False (with EINPROGRESS kept) when another wait is under way.
     bool Acquired() {
-        if (!owned_)
-            socket_.SetLastError(EINPROGRESS);
-        return owned_;
+        if (!Owned)
+            Socket.SetLastError(EINPROGRESS);
+        return Owned;
     }
 
 private:
-    TSyncSocket& socket_;
-    bool owned_;
+    TSyncSocket& Socket;
+    bool Owned;
 };
 
 TSyncSocket::TSyncSocket(int timeout, int chunkTimeout, const platform::CancelToken* cancel,
                          platform::UiQueue* ui)
-    : TAsyncSocket(ui), cancel_(cancel), timeout_(timeout < 0 ? 0 : timeout),
-      chunkTimeout_(chunkTimeout < 0 ? 0 : chunkTimeout) {}
+    : TAsyncSocket(ui), Cancel(cancel), WaitMs(timeout < 0 ? 0 : timeout),
+      ChunkWaitMs(chunkTimeout < 0 ? 0 : chunkTimeout) {}
 
 int TSyncSocket::WaitFor(short events, Clock::time_point deadline) {
-    const int ready = WaitReady(Handle(), events, deadline, cancel_ ? cancel_->Fd() : -1);
+    const int ready = WaitReady(Handle(), events, deadline, Cancel ? Cancel->Fd() : -1);
     if (ready < 0)
         SetLastError(errno);
     return ready;
@@ -311,7 +310,7 @@ bool TSyncSocket::Connect(const std::string& host, std::uint16_t port) {
     if (start == ConnectStart::Failed)
         return false;
     if (start == ConnectStart::Pending) {
-        const int ready = WaitFor(POLLOUT, After(timeout_));
+        const int ready = WaitFor(POLLOUT, After(WaitMs));
         if (ready == 0)
             return Fail(ETIMEDOUT);
         if (ready < 0)
@@ -332,7 +331,7 @@ int TSyncSocket::Send(const void* data, int length) {
     while (total < length) {
         // The whole wait for room is bounded: a peer that never reads ends
         // the send after Timeout instead of holding the worker forever.
-        const int ready = WaitFor(POLLOUT, After(timeout_));
+        const int ready = WaitFor(POLLOUT, After(WaitMs));
         if (ready == 0)
             return FailCount(ETIMEDOUT);
         if (ready < 0)
@@ -347,7 +346,7 @@ int TSyncSocket::Send(const void* data, int length) {
             continue;
         const int error = sent < 0 ? errno : EPIPE;
         if (error == EPIPE || error == ECONNRESET)
-            closeError_.store(error);
+            ClosedWith.store(error);
         return FailCount(error);
     }
     return total;
@@ -361,7 +360,7 @@ int TSyncSocket::Receive(void* buffer, int size) {
         return FailCount(EINVAL);
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     int total = 0;
-    auto deadline = After(timeout_);
+    auto deadline = After(WaitMs);
     while (total < size) {
         const int ready = WaitFor(POLLIN, deadline);
         if (ready <= 0) {
@@ -375,14 +374,14 @@ int TSyncSocket::Receive(void* buffer, int size) {
         Rearm(SocketEvent::Read);
         if (got > 0) {
             total += static_cast<int>(got);
-            if (chunkTimeout_ == 0)
+            if (ChunkWaitMs == 0)
                 break;
-            deadline = After(chunkTimeout_);
+            deadline = After(ChunkWaitMs);
             continue;
         }
         if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK || error == EINTR))
             continue; // same deadline: a false wake-up cannot stretch the wait
-        closeError_.store(got == 0 ? 0 : error);
+        ClosedWith.store(got == 0 ? 0 : error);
         if (total > 0)
             break;
         return FailCount(got == 0 ? ENOTCONN : error);

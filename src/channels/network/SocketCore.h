@@ -53,11 +53,11 @@ public:
     // posted are dropped. Safe to call again.
     void Close();
 
-    bool IsCreated() const { return fd_ >= 0; }
-    int Handle() const { return fd_; }
+    bool IsCreated() const { return Fd >= 0; }
+    int Handle() const { return Fd; }
     // Local port after Create (0 when there is no socket).
     std::uint16_t LocalPort() const;
-    int LastError() const { return lastError_.load(); }
+    int LastError() const { return ErrorCode.load(); }
 
     EventHandler OnAccept;
     EventHandler OnClose;
@@ -73,7 +73,7 @@ protected:
     // Keep the error and return the failure result: false, or -1.
     bool Fail(int error);
     int FailCount(int error);
-    void SetLastError(int error) { lastError_.store(error); }
+    void SetLastError(int error) { ErrorCode.store(error); }
     void Rearm(channels::SocketEvent event);
     bool RequireSocket();
 
@@ -82,12 +82,12 @@ private:
     void OnMessage(const platform::Message& message);
     void Dispatch(channels::SocketEvent event, int error);
 
-    int fd_ = -1;
-    int type_ = 0;
-    std::atomic<int> lastError_{0};
-    platform::UiQueue* ui_;
-    std::unique_ptr<platform::Mailbox> window_;
-    std::unique_ptr<channels::SocketNotifier> notifier_;
+    int Fd = -1;
+    int SocketType = 0;
+    std::atomic<int> ErrorCode{0};
+    platform::UiQueue* Ui;
+    std::unique_ptr<platform::Mailbox> Window;
+    std::unique_ptr<channels::SocketNotifier> Notifier;
 };
 
 // A socket whose Connect, Send and Receive wait, with poll, for at most
@@ -115,25 +115,25 @@ public:
     // dropping what is already waiting without waiting for a reply.
     virtual int ReceiveNow(void* buffer, int size) { return TAsyncSocket::Receive(buffer, size); }
 
-    int Timeout() const { return timeout_; }
-    int ChunkTimeout() const { return chunkTimeout_; }
-    void SetTimeout(int ms) { timeout_ = ms < 0 ? 0 : ms; }
-    void SetChunkTimeout(int ms) { chunkTimeout_ = ms < 0 ? 0 : ms; }
+    int Timeout() const { return WaitMs; }
+    int ChunkTimeout() const { return ChunkWaitMs; }
+    void SetTimeout(int ms) { WaitMs = ms < 0 ? 0 : ms; }
+    void SetChunkTimeout(int ms) { ChunkWaitMs = ms < 0 ? 0 : ms; }
     // How the connection was last seen to close: -1 not seen, 0 closed by
     // the peer in order, otherwise the errno it broke with.
-    int CloseError() const { return closeError_.load(); }
+    int CloseError() const { return ClosedWith.load(); }
     // True while Connect, Send or Receive waits; a second call meanwhile
     // fails at once with EINPROGRESS.
-    bool InBlockingWait() const { return inWait_.load(); }
+    bool InBlockingWait() const { return InWait.load(); }
 
 private:
     class WaitGuard;
     // 1 ready, 0 timed out, -1 failed or cancelled (error kept).
     int WaitFor(short events, std::chrono::steady_clock::time_point deadline);
 
-    const platform::CancelToken* cancel_;
-    int timeout_;
-    int chunkTimeout_;
-    std::atomic<bool> inWait_{false};
-    std::atomic<int> closeError_{-1};
+    const platform::CancelToken* Cancel;
+    int WaitMs;
+    int ChunkWaitMs;
+    std::atomic<bool> InWait{false};
+    std::atomic<int> ClosedWith{-1};
 };

@@ -28,62 +28,62 @@ int PendingBytes(int fd) {
 } // namespace
 
 SocketNotifier::SocketNotifier(int fd, Mode mode, platform::MailAddress notify)
-    : fd_(fd), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), notify_(std::move(notify)),
-      mode_(mode) {
-    if (wakeFd_ < 0)
+    : Fd(fd), WakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), NotifyAddress(std::move(notify)),
+      CurrentMode(mode) {
+    if (WakeFd < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
-    armed_.write = mode == Mode::Connected;
+    Armed.Write = mode == Mode::Connected;
     try {
-        thread_ = std::thread([this] { Run(); });
+        Watcher = std::thread([this] { Run(); });
     } catch (...) {
-        close(wakeFd_);
+        close(WakeFd);
         throw;
     }
 }
 
 SocketNotifier::~SocketNotifier() {
     {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
+        std::lock_guard lock(Lock);
+        Stopping = true;
     }
     Wake();
-    thread_.join();
-    close(wakeFd_);
+    Watcher.join();
+    close(WakeFd);
 }
 
 void SocketNotifier::SetMode(Mode mode) {
     {
-        std::lock_guard lock(mutex_);
-        mode_ = mode;
-        armed_ = Armed{};
+        std::lock_guard lock(Lock);
+        CurrentMode = mode;
+        Armed = ArmedEvents{};
         // A fresh connection announces that it can be written, as an
         // accepted or connected socket does once it is up.
-        armed_.write = mode == Mode::Connected;
+        Armed.Write = mode == Mode::Connected;
     }
     Wake();
 }
 
 void SocketNotifier::Rearm(SocketEvent event) {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(Lock);
         switch (event) {
         case SocketEvent::Read:
-            armed_.read = true;
-            armed_.outOfBand = true;
+            Armed.Read = true;
+            Armed.OutOfBand = true;
             break;
         case SocketEvent::Write:
-            armed_.write = true;
+            Armed.Write = true;
             break;
         case SocketEvent::Accept:
-            armed_.accept = true;
+            Armed.Accept = true;
             break;
         case SocketEvent::OutOfBand:
-            armed_.outOfBand = true;
+            Armed.OutOfBand = true;
             break;
         default:
             return;
         }
-        armed_.parked = false;
+        Armed.Parked = false;
     }
     Wake();
 }
@@ -91,29 +91,29 @@ void SocketNotifier::Rearm(SocketEvent event) {
 void SocketNotifier::Wake() {
     const std::uint64_t one = 1;
     // Cannot fail short of a full counter, which a pending wake-up covers anyway.
-    [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(WakeFd, &one, sizeof one);
 }
 
 // Must be called with the mutex held.
 short SocketNotifier::WatchedEvents() {
-    if (armed_.closed || armed_.parked)
+    if (Armed.Closed || Armed.Parked)
         return 0;
-    switch (mode_) {
+    switch (CurrentMode) {
     case Mode::Idle:
         return 0;
     case Mode::Connecting:
         return POLLOUT;
     case Mode::Listening:
-        return armed_.accept ? POLLIN : 0;
+        return Armed.Accept ? POLLIN : 0;
     case Mode::Connected:
         break;
     }
     short events = 0;
-    if (armed_.read)
+    if (Armed.Read)
         events |= POLLIN | POLLRDHUP;
-    if (armed_.write)
+    if (Armed.Write)
         events |= POLLOUT;
-    if (armed_.outOfBand)
+    if (Armed.OutOfBand)
         events |= POLLPRI;
     return events;
 }
@@ -124,20 +124,20 @@ short SocketNotifier::WatchedEvents() {
 // Must be called with the mutex held.
 bool SocketNotifier::Handle(short revents) {
     const short trouble = POLLERR | POLLHUP | POLLRDHUP;
-    if (mode_ == Mode::Connecting) {
-        const int error = ConnectResult(fd_);
+    if (CurrentMode == Mode::Connecting) {
+        const int error = ConnectResult(Fd);
         Post(SocketEvent::Connect, error);
         if (error != 0) {
-            armed_.closed = true;
+            Armed.Closed = true;
         } else {
-            mode_ = Mode::Connected;
-            armed_.write = true;
+            CurrentMode = Mode::Connected;
+            Armed.Write = true;
         }
         return true;
     }
-    if (mode_ == Mode::Listening) {
-        if ((revents & POLLIN) && armed_.accept) {
-            armed_.accept = false;
+    if (CurrentMode == Mode::Listening) {
+        if ((revents & POLLIN) && Armed.Accept) {
+            Armed.Accept = false;
             Post(SocketEvent::Accept, 0);
             return true;
         }
@@ -146,25 +146,25 @@ bool SocketNotifier::Handle(short revents) {
     bool posted = false;
     // Room to write is announced first, as a fresh connection reports it
     // before anything it has received.
-    if ((revents & POLLOUT) && armed_.write) {
-        armed_.write = false;
+    if ((revents & POLLOUT) && Armed.Write) {
+        Armed.Write = false;
         Post(SocketEvent::Write, 0);
         posted = true;
     }
-    if ((revents & POLLPRI) && armed_.outOfBand) {
-        armed_.outOfBand = false;
+    if ((revents & POLLPRI) && Armed.OutOfBand) {
+        Armed.OutOfBand = false;
         Post(SocketEvent::OutOfBand, 0);
         posted = true;
     }
-    if ((revents & (POLLIN | trouble)) && armed_.read) {
+    if ((revents & (POLLIN | trouble)) && Armed.Read) {
         // Data still waiting is announced before the close, as the owner
         // expects to read everything the peer sent before it went away.
-        if (PendingBytes(fd_) > 0 || ((revents & POLLIN) && IsDatagram(fd_))) {
-            armed_.read = false;
+        if (PendingBytes(Fd) > 0 || ((revents & POLLIN) && IsDatagram(Fd))) {
+            Armed.Read = false;
             Post(SocketEvent::Read, 0);
         } else {
-            armed_.closed = true;
-            Post(SocketEvent::Close, PendingSocketError(fd_));
+            Armed.Closed = true;
+            Post(SocketEvent::Close, PendingSocketError(Fd));
             return true;
         }
         posted = true;
@@ -173,20 +173,20 @@ bool SocketNotifier::Handle(short revents) {
 }
 
 void SocketNotifier::Post(SocketEvent event, int error) {
-    notify_.Post(SocketMessage, static_cast<std::uintptr_t>(event),
-                 static_cast<std::uintptr_t>(error));
+    NotifyAddress.Post(SocketMessage, static_cast<std::uintptr_t>(event),
+                       static_cast<std::uintptr_t>(error));
 }
 
 void SocketNotifier::Run() {
     for (;;) {
-        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {-1, 0, 0}};
+        pollfd fds[2] = {{WakeFd, POLLIN, 0}, {-1, 0, 0}};
         {
-            std::lock_guard lock(mutex_);
-            if (stop_)
+            std::lock_guard lock(Lock);
+            if (Stopping)
                 return;
             const short events = WatchedEvents();
             if (events != 0)
-                fds[1] = {fd_, events, 0};
+                fds[1] = {Fd, events, 0};
         }
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
@@ -195,12 +195,12 @@ void SocketNotifier::Run() {
         }
         if (fds[0].revents & POLLIN) {
             std::uint64_t count = 0;
-            [[maybe_unused]] ssize_t got = read(wakeFd_, &count, sizeof count);
+            [[maybe_unused]] ssize_t got = read(WakeFd, &count, sizeof count);
         }
         if (fds[1].revents != 0) {
-            std::lock_guard lock(mutex_);
-            if (!stop_ && !Handle(fds[1].revents))
-                armed_.parked = true;
+            std::lock_guard lock(Lock);
+            if (!Stopping && !Handle(fds[1].revents))
+                Armed.Parked = true;
         }
     }
 }

@@ -39,13 +39,13 @@ public:
     void Rearm(SocketEvent event);
 
 private:
-    struct Armed {
-        bool read = true;
-        bool write = false;
-        bool outOfBand = true;
-        bool accept = true;
-        bool closed = false;
-        bool parked = false;
+    struct ArmedEvents {
+        bool Read = true;
+        bool Write = false;
+        bool OutOfBand = true;
+        bool Accept = true;
+        bool Closed = false;
+        bool Parked = false;
     };
 
     void Run();
@@ -54,14 +54,14 @@ private:
     void Post(SocketEvent event, int error);
     void Wake();
 
-    int fd_;
-    int wakeFd_;
-    platform::MailAddress notify_;
-    std::mutex mutex_;
-    Mode mode_;
-    Armed armed_;
-    bool stop_ = false;
-    std::thread thread_;
+    int Fd;
+    int WakeFd;
+    platform::MailAddress NotifyAddress;
+    std::mutex Lock;
+    Mode CurrentMode;
+    ArmedEvents Armed;
+    bool Stopping = false;
+    std::thread Watcher;
 };
 
 } // namespace channels

@@ -10,8 +10,8 @@ namespace channels {
 namespace {
 
 struct ResultText {
-    int code;
-    const char* text;
+    int Code;
+    const char* Text;
 };
 
 constexpr ResultText resultTexts[] = {
@@ -32,8 +32,8 @@ constexpr ResultText resultTexts[] = {
 
 const char* MoxaResultText(int code) {
     for (const ResultText& entry : resultTexts)
-        if (entry.code == code)
-            return entry.text;
+        if (entry.Code == code)
+            return entry.Text;
     return "Неизвестная ошибка";
 }
 
@@ -66,15 +66,15 @@ std::uint16_t AdapterTcpPort(std::uint16_t base, int portNumber) {
 
 // The checks every operation but Open and Close starts with.
 int TMoxaPort::Ready() {
-    lastSocketError_ = 0;
+    SocketError = 0;
     if (!SocketLibraryStarted())
         return mrSocketInit;
     return IsOpen() ? mrOk : mrNoPort;
 }
 
 int TMoxaPort::SocketFailure(const TSyncSocket& socket) {
-    lastSocketError_ = socket.LastError();
-    switch (lastSocketError_) {
+    SocketError = socket.LastError();
+    switch (SocketError) {
     case ETIMEDOUT:
         return mrTimeout;
     case ENOTCONN:
@@ -88,7 +88,7 @@ int TMoxaPort::SocketFailure(const TSyncSocket& socket) {
 
 int TMoxaPort::Open(const std::string& host, int portNumber, int timeout, int chunkTimeout,
                     std::uint16_t dataPortBase, std::uint16_t commandPortBase) {
-    lastSocketError_ = 0;
+    SocketError = 0;
     if (!SocketLibraryStarted())
         return mrSocketInit;
     Close();
@@ -99,59 +99,59 @@ int TMoxaPort::Open(const std::string& host, int portNumber, int timeout, int ch
     if (dataPort == 0 || commandPort == 0)
         return mrBadParameter;
 
-    auto command = std::make_unique<TSyncSocket>(timeout, 0, cancel_);
-    auto data = std::make_unique<TSyncSocket>(timeout, chunkTimeout, cancel_);
+    auto command = std::make_unique<TSyncSocket>(timeout, 0, Cancel);
+    auto data = std::make_unique<TSyncSocket>(timeout, chunkTimeout, Cancel);
     if (!command->Create(0, "0", SOCK_STREAM, 0)) {
-        lastSocketError_ = command->LastError();
+        SocketError = command->LastError();
         return mrSocketError;
     }
     if (!data->Create(0, "0", SOCK_STREAM, 0)) {
-        lastSocketError_ = data->LastError();
+        SocketError = data->LastError();
         return mrSocketError;
     }
     if (!data->Connect(host, dataPort)) {
-        lastSocketError_ = data->LastError();
+        SocketError = data->LastError();
         return mrConnectError;
     }
     if (!command->Connect(host, commandPort)) {
-        lastSocketError_ = command->LastError();
+        SocketError = command->LastError();
         return mrConnectError;
     }
-    data_ = std::move(data);
-    command_ = std::move(command);
+    DataSocket = std::move(data);
+    CommandSocket = std::move(command);
     return mrOk;
 }
 
 void TMoxaPort::Adopt(std::unique_ptr<TSyncSocket> data, std::unique_ptr<TSyncSocket> command) {
-    lastSocketError_ = 0;
+    SocketError = 0;
     Close();
     if (data && command) {
-        data_ = std::move(data);
-        command_ = std::move(command);
+        DataSocket = std::move(data);
+        CommandSocket = std::move(command);
     }
 }
 
 void TMoxaPort::Close() {
-    data_.reset();
-    command_.reset();
+    DataSocket.reset();
+    CommandSocket.reset();
 }
 
 // A command failure: a silent adapter is a time-out; anything else means
 // the port cannot be used.
 int TMoxaPort::CommandFailure() {
-    lastSocketError_ = command_->LastError();
-    return lastSocketError_ == ETIMEDOUT ? mrTimeout : mrNoPort;
+    SocketError = CommandSocket->LastError();
+    return SocketError == ETIMEDOUT ? mrTimeout : mrNoPort;
 }
 
 int TMoxaPort::SendCommand(const std::uint8_t* request, int length) {
-    return command_->Send(request, length) == length ? mrOk : CommandFailure();
+    return CommandSocket->Send(request, length) == length ? mrOk : CommandFailure();
 }
 
 // The reply must start with the command's code and "OK"; a short or a
 // different reply means the port cannot be used.
 int TMoxaPort::CommandReply(std::uint8_t code) {
     std::uint8_t reply[commandReplyMax];
-    const int got = command_->Receive(reply, commandReplyMax);
+    const int got = CommandSocket->Receive(reply, commandReplyMax);
     if (got < 0)
         return CommandFailure();
     if (got < 3 || reply[0] != code || reply[1] != 'O' || reply[2] != 'K')
@@ -170,7 +170,7 @@ int TMoxaPort::SetBaudRate(std::uint32_t rate) {
                                     static_cast<std::uint8_t>(rate >> 24)};
     if (const int sent = SendCommand(request, sizeof request); sent != mrOk)
         return sent;
-    baudRate_ = rate; // the adapter has been told, whatever it answers
+    CurrentBaudRate = rate; // the adapter has been told, whatever it answers
     return CommandReply(cmdSetBaudRate);
 }
 
@@ -183,8 +183,8 @@ int TMoxaPort::SetLines(bool dtr, bool rts) {
         return sent;
     if (const int reply = CommandReply(cmdSetLines); reply != mrOk)
         return reply;
-    dtr_ = request[2];
-    rts_ = request[3];
+    DtrLevel = request[2];
+    RtsLevel = request[3];
     return mrOk;
 }
 
@@ -193,8 +193,8 @@ int TMoxaPort::Write(const std::uint8_t* data, int length) {
         return ready;
     if (length < 0 || (data == nullptr && length > 0))
         return mrBadParameter;
-    const int sent = data_->Send(data, length);
-    return sent >= 0 ? sent : SocketFailure(*data_);
+    const int sent = DataSocket->Send(data, length);
+    return sent >= 0 ? sent : SocketFailure(*DataSocket);
 }
 
 int TMoxaPort::Read(std::uint8_t* buffer, int size) {
@@ -202,12 +202,12 @@ int TMoxaPort::Read(std::uint8_t* buffer, int size) {
         return ready;
     if (size < 0 || (buffer == nullptr && size > 0))
         return mrBadParameter;
-    const int got = data_->Receive(buffer, size);
+    const int got = DataSocket->Receive(buffer, size);
     if (got >= 0)
         return got;
-    if (data_->LastError() == ETIMEDOUT)
+    if (DataSocket->LastError() == ETIMEDOUT)
         return 0; // the device said nothing in time
-    return SocketFailure(*data_);
+    return SocketFailure(*DataSocket);
 }
 
 int TMoxaPort::Purge() {
@@ -217,17 +217,17 @@ int TMoxaPort::Purge() {
     // Bounded: a peer flooding the line cannot keep the worker here.
     for (int round = 0; round < 64; ++round) {
         // One attempt without waiting, not the waiting receive of the reply.
-        const int got = data_->ReceiveNow(discard, sizeof discard);
+        const int got = DataSocket->ReceiveNow(discard, sizeof discard);
         if (got > 0)
             continue;
         if (got == 0) {
-            lastSocketError_ = ENOTCONN;
+            SocketError = ENOTCONN;
             return mrNoAdapterLink;
         }
-        const int error = data_->LastError();
+        const int error = DataSocket->LastError();
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR)
             return mrOk;
-        lastSocketError_ = error;
+        SocketError = error;
         return mrSocketError;
     }
     return mrOk;

@@ -44,7 +44,7 @@ class TMoxaPort {
 public:
     // Every wait of the connections also ends when `cancel` (if given) is
     // cancelled; the token must outlive the port.
-    explicit TMoxaPort(const platform::CancelToken* cancel = nullptr) : cancel_(cancel) {}
+    explicit TMoxaPort(const platform::CancelToken* cancel = nullptr) : Cancel(cancel) {}
     ~TMoxaPort() { Close(); }
     TMoxaPort(const TMoxaPort&) = delete;
     TMoxaPort& operator=(const TMoxaPort&) = delete;
@@ -60,7 +60,7 @@ public:
     // stays closed.
     void Adopt(std::unique_ptr<TSyncSocket> data, std::unique_ptr<TSyncSocket> command);
     void Close();
-    bool IsOpen() const { return data_ && command_; }
+    bool IsOpen() const { return DataSocket && CommandSocket; }
 
     int SetBaudRate(std::uint32_t rate);
     int SetLines(bool dtr, bool rts);
@@ -73,12 +73,12 @@ public:
     // earlier reply) without waiting; a code on failure, else 0.
     int Purge();
 
-    std::uint32_t BaudRate() const { return baudRate_; }
-    std::uint8_t Dtr() const { return dtr_; }
-    std::uint8_t Rts() const { return rts_; }
+    std::uint32_t BaudRate() const { return CurrentBaudRate; }
+    std::uint8_t Dtr() const { return DtrLevel; }
+    std::uint8_t Rts() const { return RtsLevel; }
     // The errno of the socket failure behind the last operation's failure
     // (ECANCELED when a cancellation cut it short), 0 when none.
-    int LastSocketError() const { return lastSocketError_; }
+    int LastSocketError() const { return SocketError; }
 
 private:
     int Ready();
@@ -87,11 +87,11 @@ private:
     int CommandFailure();
     int SocketFailure(const TSyncSocket& socket);
 
-    const platform::CancelToken* cancel_;
-    std::uint32_t baudRate_ = 19200;
-    std::unique_ptr<TSyncSocket> data_;
-    std::unique_ptr<TSyncSocket> command_;
-    std::uint8_t dtr_ = 0;
-    std::uint8_t rts_ = 0;
-    int lastSocketError_ = 0;
+    const platform::CancelToken* Cancel;
+    std::uint32_t CurrentBaudRate = 19200;
+    std::unique_ptr<TSyncSocket> DataSocket;
+    std::unique_ptr<TSyncSocket> CommandSocket;
+    std::uint8_t DtrLevel = 0;
+    std::uint8_t RtsLevel = 0;
+    int SocketError = 0;
 };

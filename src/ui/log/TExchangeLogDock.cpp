@@ -3,7 +3,6 @@
 #include "persistence/ArchiveFileError.h"
 #include "persistence/AtomicFile.h"
 #include "ui/log/ExchangeLogModel.h"
-#include "views/ExchangeLine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,30 +25,31 @@ namespace {
 
 // The widest text each column usually holds, for its width.
 constexpr const char* ColumnSamples[ExchangeLogModel::ColCount] = {
-    "00:00:00.000 ", "→ ", "00 03 00 00 00 5E C5 E3 00 ",
-    "Страница: суточный архив, с записи 300, записей до 255 ", "ошибка CRC  ", "1009 мс "};
+    "00:00:00.000 ",
+    "→ ",
+    "00 03 00 00 00 5E C5 E3 00 ",
+    "Страница: суточный архив, с записи 300, записей до 255 ",
+    "ошибка CRC  ",
+    "1009 мс "};
 
 } // namespace
 
 TExchangeLogDock::TExchangeLogDock(platform::UiQueue& queue, QWidget* parent)
     : QDockWidget(QStringLiteral("Журнал обмена"), parent) {
     setObjectName(QStringLiteral("ExchangeLogDock"));
-    LogModel = new ExchangeLogModel(this);
-    LogSink = channels::QueuedExchangeSink::Make(queue, [this](const channels::ExchangeEvent& e) {
-        LogModel->Append(views::FormatExchange(e));
-    });
-    LogSink->SetListening(false);
+    LogModel = new ExchangeLogModel(queue, this);
     CreateView();
     CreateActions();
     QAction* toggle = toggleViewAction();
     toggle->setObjectName(QStringLiteral("ExchangeLogAction"));
     toggle->setText(QStringLiteral("Журнал обмена"));
     toggle->setStatusTip(QStringLiteral("Показать или скрыть журнал обмена с прибором"));
-    connect(toggle, &QAction::toggled, this, [this](bool open) { LogSink->SetListening(open); });
+    connect(toggle, &QAction::toggled, this,
+            [this](bool open) { LogModel->Sink()->SetListening(open); });
 }
 
-TExchangeLogDock::~TExchangeLogDock() {
-    LogSink->Close();
+std::shared_ptr<channels::ExchangeSink> TExchangeLogDock::Sink() const {
+    return LogModel->Sink();
 }
 
 void TExchangeLogDock::CreateView() {
@@ -82,9 +82,8 @@ void TExchangeLogDock::CreateView() {
     header->setHighlightSections(false);
     const int padding = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     for (int column = 0; column < ExchangeLogModel::ColCount; ++column)
-        header->resizeSection(column, metrics.horizontalAdvance(QString::fromUtf8(
-                                          ColumnSamples[column])) +
-                                          padding);
+        header->resizeSection(
+            column, metrics.horizontalAdvance(QString::fromUtf8(ColumnSamples[column])) + padding);
     header->setSectionResizeMode(ExchangeLogModel::ColDirection, QHeaderView::Fixed);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ExchangeLogModel::ColMeaning, QHeaderView::Stretch);
