@@ -271,6 +271,11 @@ void TArchiveChartView::ResetZoom() {
         double first = *lo, last = *hi;
         if (last - first < 1.0 / 24)
             last = first + 1.0 / 24; // a single record still gets a width
+        // A little room at both ends, so that the first and the newest
+        // point (a lone one is a dot) are not cut in half by the plot's edge.
+        const double room = (last - first) / 50;
+        first -= room;
+        last += room;
         // Widened to whole steps, so the labels read whole hours and days.
         const int pixels = std::max(1, static_cast<int>(ChartWidget->plotArea().width()));
         if (const double step = DateStep(first, last, DateLabelsFor(pixels)); step > 0) {
