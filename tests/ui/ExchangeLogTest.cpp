@@ -70,7 +70,8 @@ TEST_P(ExchangeLogWindow, ClosedAtFirstOpenedFromTheMenuAndFilledByAReading) {
     EXPECT_TRUE(dock()->isVisible());
     EXPECT_TRUE(dock()->Sink()->Listening());
     ASSERT_TRUE(ReadAllWatchingLamps(txLit, rxLit));
-    ASSERT_TRUE(WaitFor([&] { return Row(dock()->Model().rowCount() - 1).contains("Канал закрыт"); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Row(dock()->Model().rowCount() - 1).contains("Канал закрыт"); }));
     const QString all = dock()->LinesText(false);
     EXPECT_TRUE(all.contains(QString::fromStdString("•  Подключение: " + simulator->Endpoint())))
         << all.toStdString();

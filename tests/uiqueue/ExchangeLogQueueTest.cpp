@@ -46,7 +46,8 @@ TEST(ExchangeLogQueue, LinesFromAWorkerThreadArriveInOrderAndTheLastTenThousandS
         return model.Lines()[static_cast<std::size_t>(row)].Meaning;
     };
     const bool all = WaitFor([&] {
-        return model.rowCount() > 0 && meaning(model.rowCount() - 1) == "#" + std::to_string(Sent - 1);
+        return model.rowCount() > 0 &&
+               meaning(model.rowCount() - 1) == "#" + std::to_string(Sent - 1);
     });
     worker.join();
     ASSERT_TRUE(all);

@@ -26,8 +26,12 @@ namespace {
 
 // The widest text each column usually holds, for its width.
 constexpr const char* ColumnSamples[ExchangeLogModel::ColCount] = {
-    "00:00:00.000 ", "→ ", "00 03 00 00 00 5E C5 E3 00 ",
-    "Страница: суточный архив, с записи 300, записей до 255 ", "ошибка CRC  ", "1009 мс "};
+    "00:00:00.000 ",
+    "→ ",
+    "00 03 00 00 00 5E C5 E3 00 ",
+    "Страница: суточный архив, с записи 300, записей до 255 ",
+    "ошибка CRC  ",
+    "1009 мс "};
 
 } // namespace
 
@@ -82,9 +86,8 @@ void TExchangeLogDock::CreateView() {
     header->setHighlightSections(false);
     const int padding = 2 * View->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     for (int column = 0; column < ExchangeLogModel::ColCount; ++column)
-        header->resizeSection(column, metrics.horizontalAdvance(QString::fromUtf8(
-                                          ColumnSamples[column])) +
-                                          padding);
+        header->resizeSection(
+            column, metrics.horizontalAdvance(QString::fromUtf8(ColumnSamples[column])) + padding);
     header->setSectionResizeMode(ExchangeLogModel::ColDirection, QHeaderView::Fixed);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ExchangeLogModel::ColMeaning, QHeaderView::Stretch);
