@@ -577,11 +577,15 @@ std::string HelpText(Command command) {
         text += std::string("\nКлючи связи (для команд, работающих с прибором) заменяют "
                             "сохранённые настройки\nсоединения только на этот запуск:\n");
         for (const char* name : {"--port", "--address", "--modem", "--phone", "--tcp",
-                                 "--tcp-command", "--fast", "--config", "--log"}) {
+                                 "--tcp-command", "--fast", "--config"}) {
             const OptionSpec* o = FindOption(name);
             text += std::string("  ") + o->Name +
                     (o->ValueName ? std::string(" ") + o->ValueName : "") + " — " + o->Help + '\n';
         }
+        if (const OptionSpec* log = FindOption("--log"))
+            text +=
+                std::string("\nЖурнал обмена (команды, работающие с прибором, route, demo):\n  ") +
+                log->Name + " " + log->ValueName + " — " + log->Help + '\n';
         text += std::string("\nСправка по команде: ") + ProgramName +
                 " КОМАНДА --help\n"
                 "Коды завершения: 0 выполнено, 1 ошибка прибора или файла, 2 неверная "

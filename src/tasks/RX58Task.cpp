@@ -16,6 +16,9 @@ namespace {
 constexpr const char* LogConnecting = "Подключение";
 constexpr const char* LogOpened = "Канал открыт";
 constexpr const char* LogClosed = "Канал закрыт";
+// A time-out's retry: the task's own text for it names the end of the
+// retries, which would read wrongly beside the retries still left.
+constexpr const char* LogTimedOut = "Истекло время ожидания ответа";
 
 } // namespace
 
@@ -124,7 +127,9 @@ void RX58Task::NextStep() {
 void RX58Task::Retry(const std::string& text) {
     Retried = true;
     if (ExchangeLogged())
-        LogExchange(channels::ExchangeKind::Retry, text, RetriesLeft > 0 ? RetriesLeft - 1 : -1);
+        LogExchange(channels::ExchangeKind::Retry,
+                    text == texts::RetriesExhausted ? LogTimedOut : text,
+                    RetriesLeft > 0 ? RetriesLeft - 1 : -1);
     if (RetriesLeft > 0) {
         --RetriesLeft;
         SetStep(Step, false);

@@ -171,7 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"write-setup"}, "нужен файл: --from ФАЙЛ.arch"},
         BadLine{{"dump"}, "нужен файл архива"},
         BadLine{{"dump", "a.arch", "b.arch"}, "лишний аргумент «b.arch»"},
-        BadLine{{"dump", "a.arch", "--port", "COM1"}, "не относится к команде «dump»"}));
+        BadLine{{"dump", "a.arch", "--port", "COM1"}, "не относится к команде «dump»"},
+        BadLine{{"monitor", "--log", ""}, "имя файла журнала не может быть пустым"},
+        BadLine{{"dump", "a.arch", "--log", "x.log"},
+                "ключ «--log» не относится к команде «dump»"}));
 
 TEST(CommandLine, HelpOnEveryLevelExitsZeroAndWinsOverErrors) {
     const Outcome top = RunTool({"--help"});
@@ -190,6 +193,9 @@ TEST(CommandLine, HelpOnEveryLevelExitsZeroAndWinsOverErrors) {
         {{"dump", "--help"}, "--json"},
         {{"demo", "--help"}, "-o"},
         {{"--edition", "2", "set-time", "--help"}, "--port ПОРТ"},
+        {{"read", "--help"}, "--log ФАЙЛ"},
+        {{"route", "--help"}, "--log ФАЙЛ"},
+        {{"--help"}, "--log ФАЙЛ — дописывать журнал обмена"},
     };
     for (const auto& [words, mark] : cases) {
         const Outcome outcome = RunTool(words);

@@ -1,3 +1,4 @@
+#include "channels/core/QueuedExchangeSink.h"
 #include "channels/modem/TTapiQueueIDChanel.h"
 #include "channels/modem/TtapiTexts.h"
 #include "persistence/RX58ChanelSetup.h"
@@ -7,6 +8,7 @@
 #include "support/SimulatedModem.h"
 #include "support/TempFolder.h"
 #include "tasks/RX58ReadAllParamsTask.h"
+#include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskRunner.h"
 #include "tasks/TaskTexts.h"
 
@@ -184,6 +186,55 @@ TEST_P(ModemTask, BusyAndUnansweredNumbersFailTheTaskAsNotConnected) {
         EXPECT_EQ(task.GetState(), tsFailed);
         EXPECT_EQ(task.GetStatusText(), tasks::texts::NotConnected) << number;
     }
+    ExpectAllEnded();
+}
+
+// The exchange log tells the call's course beside the frames: dialling,
+// the connection, the hang-up, and why a call did not come about.
+TEST_P(ModemTask, TheExchangeLogTellsTheCallsStates) {
+    StartService();
+    struct Case {
+        const char* Number;
+        std::vector<std::string> States;
+    };
+    const Case cases[] = {
+        {AnsweredNumber,
+         {std::string("Подключение: ") + ModemName + ", " + AnsweredNumber, "Набор номера",
+          "Соединение установлено", "Канал открыт", "Вызов завершен"}},
+        {BusyNumber, {"Набор номера", "Линия занята"}},
+    };
+    for (const Case& c : cases) {
+        Store(c.Number);
+        std::vector<std::string> states;
+        int frames = 0;
+        auto sink = channels::QueuedExchangeSink::Make(loop, [&](const channels::ExchangeEvent& e) {
+            if (e.Kind == channels::ExchangeKind::Line)
+                states.push_back(e.Text);
+            else
+                ++frames;
+        });
+        context.exchangeLog = sink;
+        {
+            tasks::TaskRunner runner(loop);
+            RX58Calibration calibration{};
+            auto& task = runner.Emplace<RX58ReadCalibrationParamsTask>(context, &calibration, true);
+            ASSERT_TRUE(RunToEnd(task)) << c.Number;
+            EXPECT_TRUE(
+                loop.RunUntil([] { return TapiVault().Get()->ActiveCalls() == 0; }, Patience));
+        }
+        loop.ProcessPending();
+        std::string told;
+        for (const std::string& state : states)
+            told += state + "\n";
+        auto at = states.begin();
+        for (const std::string& state : c.States) {
+            at = std::find(at, states.end(), state);
+            EXPECT_NE(at, states.end()) << c.Number << ": " << state << " in order, in\n" << told;
+        }
+        EXPECT_EQ(frames > 0, c.Number == std::string(AnsweredNumber)) << c.Number;
+        sink->Close();
+    }
+    context.exchangeLog = nullptr;
     ExpectAllEnded();
 }
 

@@ -1,4 +1,5 @@
 #include "TaskFixture.h"
+#include "channels/core/QueuedExchangeSink.h"
 #include "tasks/RX58MonitoringTask.h"
 #include "tasks/RX58ServiceTask.h"
 #include "tasks/TaskTexts.h"
@@ -69,24 +70,33 @@ TEST_F(EngineTest, RepeatedFailuresExhaustTheRetries) {
         std::function<Bytes(const Bytes&)> reply;
         bool loseEmpty;
         const char* text;
-        int minTicks; // ticks the four attempts take at least (a time-out each)
+        int minTicks;       // ticks the four attempts take at least (a time-out each)
+        const char* logged; // why, as each retry's line in the exchange log says
     };
     const Case cases[] = {
         {"silent, no loss report", [](const Bytes&) { return Bytes{}; }, false,
-         texts::RetriesExhausted, 4 * RX58Task::ComPortTimeoutTicks},
-        {"lost every time", [](const Bytes&) { return Bytes{}; }, true, texts::NoReply, 0},
+         texts::RetriesExhausted, 4 * RX58Task::ComPortTimeoutTicks,
+         "Истекло время ожидания ответа"},
+        {"lost every time", [](const Bytes&) { return Bytes{}; }, true, texts::NoReply, 0,
+         texts::NoReply},
         {"bad CRC",
          [](const Bytes& r) {
              auto b = WriteReply(r);
              b.back() ^= 1;
              return b;
          },
-         true, texts::CrcError, 0},
+         true, texts::CrcError, 0, texts::CrcError},
     };
     for (const auto& c : cases) {
         requests = 0;
         writeReply = c.reply;
         chanel = nullptr;
+        std::vector<channels::ExchangeEvent> retries;
+        auto sink = channels::QueuedExchangeSink::Make(loop, [&](const channels::ExchangeEvent& e) {
+            if (e.Kind == channels::ExchangeKind::Retry)
+                retries.push_back(e);
+        });
+        context.exchangeLog = sink;
         RX58ClearArchiveTask task(context, true);
         loseEmptyReplies = c.loseEmpty;
         ASSERT_TRUE(RunToRequest(task, 3)) << c.name;
@@ -99,7 +109,15 @@ TEST_F(EngineTest, RepeatedFailuresExhaustTheRetries) {
         EXPECT_EQ(task.GetStatusText(), c.text) << c.name;
         EXPECT_EQ(requests, 1 + 4) << c.name << ": identification + four attempts";
         EXPECT_GE(ticks, c.minTicks) << c.name;
+        loop.ProcessPending();
+        ASSERT_EQ(retries.size(), 4u) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(retries[i].Text, c.logged) << c.name;
+            EXPECT_EQ(retries[i].RetriesLeft, 2 - i) << c.name << ": -1 when none is left";
+        }
+        sink->Close();
     }
+    context.exchangeLog = nullptr;
 }
 
 TEST_F(EngineTest, DisconnectEvents) {

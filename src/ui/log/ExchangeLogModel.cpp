@@ -1,5 +1,7 @@
 #include "ui/log/ExchangeLogModel.h"
 
+#include "views/ExchangeLine.h"
+
 namespace {
 
 const std::string& Cell(const views::ExchangeLine& line, int column) {
@@ -21,8 +23,16 @@ const std::string& Cell(const views::ExchangeLine& line, int column) {
 
 } // namespace
 
-ExchangeLogModel::ExchangeLogModel(QObject* parent, std::size_t bound)
-    : QAbstractTableModel(parent), Log(bound) {}
+ExchangeLogModel::ExchangeLogModel(platform::UiQueue& queue, QObject* parent, std::size_t bound)
+    : QAbstractTableModel(parent), Log(bound),
+      LogSink(channels::QueuedExchangeSink::Make(
+          queue, [this](const channels::ExchangeEvent& e) { Append(views::FormatExchange(e)); })) {
+    LogSink->SetListening(false);
+}
+
+ExchangeLogModel::~ExchangeLogModel() {
+    LogSink->Close();
+}
 
 void ExchangeLogModel::Append(views::ExchangeLine line) {
     if (Log.Size() >= Log.GetBound()) {

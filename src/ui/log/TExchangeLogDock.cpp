@@ -3,7 +3,6 @@
 #include "persistence/ArchiveFileError.h"
 #include "persistence/AtomicFile.h"
 #include "ui/log/ExchangeLogModel.h"
-#include "views/ExchangeLine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,22 +37,19 @@ constexpr const char* ColumnSamples[ExchangeLogModel::ColCount] = {
 TExchangeLogDock::TExchangeLogDock(platform::UiQueue& queue, QWidget* parent)
     : QDockWidget(QStringLiteral("Журнал обмена"), parent) {
     setObjectName(QStringLiteral("ExchangeLogDock"));
-    LogModel = new ExchangeLogModel(this);
-    LogSink = channels::QueuedExchangeSink::Make(queue, [this](const channels::ExchangeEvent& e) {
-        LogModel->Append(views::FormatExchange(e));
-    });
-    LogSink->SetListening(false);
+    LogModel = new ExchangeLogModel(queue, this);
     CreateView();
     CreateActions();
     QAction* toggle = toggleViewAction();
     toggle->setObjectName(QStringLiteral("ExchangeLogAction"));
     toggle->setText(QStringLiteral("Журнал обмена"));
     toggle->setStatusTip(QStringLiteral("Показать или скрыть журнал обмена с прибором"));
-    connect(toggle, &QAction::toggled, this, [this](bool open) { LogSink->SetListening(open); });
+    connect(toggle, &QAction::toggled, this,
+            [this](bool open) { LogModel->Sink()->SetListening(open); });
 }
 
-TExchangeLogDock::~TExchangeLogDock() {
-    LogSink->Close();
+std::shared_ptr<channels::ExchangeSink> TExchangeLogDock::Sink() const {
+    return LogModel->Sink();
 }
 
 void TExchangeLogDock::CreateView() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/core/QueuedExchangeSink.h"
+#include "channels/core/ExchangeSink.h"
 #include "platform/UiQueue.h"
 
 #include <QDockWidget>
@@ -19,10 +19,9 @@ public:
     // `queue` is the window's user-interface queue, which brings the lines
     // from the channel's worker.
     explicit TExchangeLogDock(platform::UiQueue& queue, QWidget* parent = nullptr);
-    ~TExchangeLogDock() override;
 
     // What the tasks report to; listens while the panel is open.
-    std::shared_ptr<channels::ExchangeSink> Sink() const { return LogSink; }
+    std::shared_ptr<channels::ExchangeSink> Sink() const;
     ExchangeLogModel& Model() const { return *LogModel; }
 
     // The lines as text, as rx58cli --log writes them; selected: the
@@ -48,7 +47,6 @@ private:
 
     ExchangeLogModel* LogModel = nullptr;
     QTableView* View = nullptr;
-    std::shared_ptr<channels::QueuedExchangeSink> LogSink;
     // Whether the newest line was in sight before a line came: the view
     // then follows the new one.
     bool Following = true;
