@@ -14,6 +14,7 @@
 #include "persistence/ReadSettings.h"
 #include "platform/EventLoop.h"
 #include "protocol/Modbus.h"
+#include "protocol/ReplyFrame.h"
 #include "rx58sim/Simulator.h"
 #include "tasks/TaskRunner.h"
 
@@ -43,7 +44,7 @@ constexpr Ms ModemReplySilence = 50ms;
 constexpr Ms AfterReply = channels::PauseAfterReply;
 constexpr Ms AfterOpen = channels::PauseAfterOpen;
 // Fast exchange ends a whole reply after the gap between frames instead.
-const Ms FrameGap = channels::FrameGapAt(Baud);
+const Ms FrameGap = ModbusFrameGap(Baud);
 
 // The simulated modem answers after 100 ms; its escape guard time is the
 // test bench's 150 ms, not a real modem's second.

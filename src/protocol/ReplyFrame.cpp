@@ -46,3 +46,10 @@ bool ModbusReplyComplete(const std::uint8_t* request, std::size_t requestLength,
     const std::size_t expected = ModbusReplyLength(request, requestLength, reply, got, recordSize);
     return expected != 0 && got == expected && Crc16Matches(reply, got);
 }
+
+std::chrono::milliseconds ModbusFrameGap(std::uint32_t baudRate) {
+    constexpr std::uint32_t BitsInGap = 35 * 11; // tenths of characters
+    if (baudRate == 0 || baudRate > 19200)
+        return std::chrono::milliseconds(2);
+    return std::chrono::milliseconds((BitsInGap * 100 + baudRate - 1) / baudRate);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -20,3 +21,7 @@ std::size_t ModbusReplyLength(const std::uint8_t* request, std::size_t requestLe
 // True when the bytes so far are exactly a whole reply with a good CRC.
 bool ModbusReplyComplete(const std::uint8_t* request, std::size_t requestLength,
                          const std::uint8_t* reply, std::size_t got, std::size_t recordSize);
+
+// The silence that separates two Modbus RTU frames: 3.5 characters of 11
+// bits, and 1.75 ms above 19200 bit/s (whole milliseconds, rounded up).
+std::chrono::milliseconds ModbusFrameGap(std::uint32_t baudRate);

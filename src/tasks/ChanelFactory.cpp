@@ -79,6 +79,7 @@ ChanelPlan AdapterPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
     fields.ReadIntervalTimeout = AdapterReadIntervalMs;
     fields.Dtr = 0;
     fields.Rts = 1;
+    fields.FastExchange = setup.FastExchange != 0 ? 1 : 0;
     ChanelPlan plan;
     plan.Chanel = std::make_unique<TMoxaQueueIDChanel>(ui);
     plan.Start = [fields](TQueueIDChanel& chanel) {

@@ -169,6 +169,21 @@ void AdapterReplies() {
     Bytes refused{1};
     AppendPiece(refused, {0x17, 'N', 'O'});
     Write("adapter_replies", "refused-speed", refused);
+    // The fast exchange (bit 2): two whole replies in one piece, then a
+    // whole reply with a run-on byte, then one cut short.
+    Bytes fast{2 | 4};
+    AppendPiece(fast, {0x17, 'O', 'K'});
+    AppendPiece(fast, {0x12, 'O', 'K'});
+    Bytes twice = tasks::testing::IdentReply(3);
+    const Bytes second = tasks::testing::IdentReply(2);
+    twice.insert(twice.end(), second.begin(), second.end());
+    AppendPiece(fast, twice);
+    Bytes runOn = tasks::testing::IdentReply(3);
+    runOn.push_back(0x55);
+    AppendPiece(fast, runOn);
+    const Bytes whole = tasks::testing::IdentReply(2);
+    AppendPiece(fast, Bytes(whole.begin(), whole.end() - 3));
+    Write("adapter_replies", "fast-exchange", fast);
 }
 
 void TaskReplies() {

@@ -35,6 +35,25 @@ public:
         }
         return Take(buffer, size);
     }
+    // The fast exchange: a piece is handed out up to where the bytes form a
+    // whole frame; the rest stays queued, as bytes after the gap would.
+    int ReceiveFrame(void* buffer, int size, const FrameComplete& complete,
+                     std::chrono::milliseconds) override {
+        if (pieces_.empty())
+            return FailCount(ENOTCONN);
+        if (pieces_.front().empty()) {
+            pieces_.pop_front();
+            return FailCount(ETIMEDOUT);
+        }
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        int total = 0;
+        while (total < size) {
+            total += Take(bytes + total, 1);
+            if ((complete && complete(bytes, total)) || !begun_)
+                break;
+        }
+        return total;
+    }
     // Only the rest of a piece already begun is waiting.
     int ReceiveNow(void* buffer, int size) override {
         if (!begun_ || pieces_.empty())

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 // The read-all task over the adapter channel: the adapter's command
 // connection goes to a fake adapter, its data connection to the device
@@ -34,11 +35,15 @@ std::uint16_t PortOf(const std::string& endpoint) {
     return static_cast<std::uint16_t>(std::stoi(endpoint.substr(endpoint.rfind(':') + 1)));
 }
 
-class AdapterReadAll : public testing::TestWithParam<const Edition*> {
+// An edition, and whether the exchange is the fast one.
+class AdapterReadAll : public testing::TestWithParam<std::tuple<const Edition*, bool>> {
 protected:
+    const Edition* EditionOf() const { return std::get<0>(GetParam()); }
+    bool Fast() const { return std::get<1>(GetParam()); }
+
     AdapterReadAll() {
         sim::SimulatorConfig config;
-        config.Device.DeviceEdition = GetParam();
+        config.Device.DeviceEdition = EditionOf();
         config.Device.Archives.Rings = {{{40, 12}, {20, 5}, {12, 3}, {64, 40}}};
         config.Device.Archives.Wrapped = true;
         config.Device.StartClock = sim::CivilTime{2024, 3, 5, 14, 7, 9};
@@ -47,14 +52,19 @@ protected:
         simulator = std::make_unique<sim::Simulator>(config);
         simulator->Start();
 
-        context.edition = GetParam();
+        context.edition = EditionOf();
         context.ui = &loop;
         context.store = persistence::SettingsStore(folder / "RX58Manager.reg");
+        RX58ChanelSetup setup;
+        setup.CurrentChanel = 2;
+        setup.FastExchange = Fast() ? 1 : 0;
+        EXPECT_TRUE(setup.Save(context.store));
         context.makeChanel = [this](const RX58ChanelSetup&, platform::UiQueue& ui) {
             // The serial line's settings, carried to the adapter.
             channels::MoxaRequest fields = OpenRequest(adapter, 1, 1000);
             fields.ReadIntervalTimeout = 20;
             fields.DataPortBase = PortOf(simulator->Endpoint());
+            fields.FastExchange = Fast() ? 1 : 0;
             tasks::ChanelPlan plan;
             plan.Chanel = std::make_unique<TMoxaQueueIDChanel>(ui);
             plan.Start = [fields](TQueueIDChanel& chanel) {
@@ -105,9 +115,12 @@ TEST_P(AdapterReadAll, ReadsEverythingTheDeviceHolds) {
     EXPECT_EQ(simulator->Stats().HangUps, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, AdapterReadAll, testing::Values(&EditionV3, &EditionV2),
+INSTANTIATE_TEST_SUITE_P(EditionsAndExchanges, AdapterReadAll,
+                         testing::Combine(testing::Values(&EditionV3, &EditionV2), testing::Bool()),
                          [](const auto& info) {
-                             return std::string("V") + std::to_string(info.param->ProtocolVersion);
+                             return std::string("V") +
+                                    std::to_string(std::get<0>(info.param)->ProtocolVersion) +
+                                    (std::get<1>(info.param) ? "Fast" : "Default");
                          });
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "channels/network/MoxaRequest.h"
 #include "network/LoopbackServer.h"
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 // A network serial adapter on loopback: a command listener that answers
 // the speed and line commands, and a data listener that stands for the
@@ -39,6 +41,13 @@ public:
         return commands_;
     }
     int DataConnections() const { return data_.Accepted(); }
+    // After each reply, `bytes` follow once `delayMs` has passed: a run-on
+    // piece, or noise on the line.
+    void SendAfterEachReply(Bytes bytes, int delayMs) {
+        std::lock_guard lock(mutex_);
+        runOn_ = std::move(bytes);
+        runOnDelayMs_ = delayMs;
+    }
     void Stop() {
         command_.Stop();
         data_.Stop();
@@ -77,6 +86,18 @@ private:
             const std::optional<Bytes> reply = dataReply_(request);
             if (!reply || (!reply->empty() && !peer.Send(*reply)))
                 return;
+            Bytes runOn;
+            int delayMs = 0;
+            {
+                std::lock_guard lock(mutex_);
+                runOn = runOn_;
+                delayMs = runOnDelayMs_;
+            }
+            if (!runOn.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                if (!peer.Send(runOn))
+                    return;
+            }
         }
     }
 
@@ -85,6 +106,8 @@ private:
     DataResponder dataReply_;
     std::mutex mutex_;
     std::vector<Bytes> commands_;
+    Bytes runOn_;
+    int runOnDelayMs_ = 0;
     LoopbackServer command_;
     LoopbackServer data_;
 };

@@ -2,6 +2,8 @@
 
 #include "channels/network/SocketLibrary.h"
 #include "network/FakeAdapter.h"
+#include "protocol/Crc16.h"
+#include "protocol/ReplyFrame.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -149,6 +151,52 @@ TEST_F(MoxaTransfer, DeviceHangingUpInsteadOfAnsweringIsAReadError) {
 
 TEST_F(MoxaTransfer, ClosedPortRefusesTheTransfer) {
     EXPECT_EQ(Transfer(TextBytes("?")), "Нет порта или порт не открыт");
+}
+
+// The fast exchange ends a reply once it is a whole frame with a good CRC
+// (and the gap between frames has passed): bytes that come later are not
+// part of it. Without it, or when the frame is not whole, the reply runs on
+// until the line falls silent, as it always did.
+TEST_F(MoxaTransfer, FastExchangeEndsAWholeFrameWithoutWaitingForTheSilence) {
+    const Bytes frame = MakeBytes({1, 3, 2, 0x12, 0x34, 0, 0});
+    Bytes whole = frame;
+    Crc16Append(whole.data(), whole.size() - 2);
+    Bytes damaged = whole;
+    damaged[3] ^= 0xFF;
+    const Bytes runOn = MakeBytes({0x55, 0xAA});
+    struct Case {
+        const char* name;
+        bool fast;
+        const Bytes& reply;
+        bool joined; // the late bytes end up in the reply
+    };
+    const Case cases[] = {
+        {"fast, whole frame", true, whole, false},
+        {"fast, damaged frame", true, damaged, true},
+        {"default, whole frame", false, whole, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAdapter adapter(1, FakeAdapter::Agree, [&](const Bytes&) { return c.reply; });
+        // The late bytes come well inside the silence that ends a reply.
+        adapter.SendAfterEachReply(runOn, 300);
+        MoxaRequest params = OpenRequest(adapter, 1);
+        params.ReadIntervalTimeout = 5000;
+        MoxaOpenAction(port, params);
+        Bytes ask = MakeBytes({1, 3, 0, 0, 0, 1, 0, 0});
+        Crc16Append(ask.data(), ask.size() - 2);
+        std::copy(ask.begin(), ask.end(), request.TxData);
+        request.TxLength = static_cast<std::uint16_t>(ask.size());
+        EXPECT_EQ(FailureOf([&] {
+                      MoxaTransferAction(port, request, {},
+                                         c.fast ? std::optional(ModbusFrameGap(19200))
+                                                : std::nullopt);
+                  }),
+                  "");
+        EXPECT_EQ(Reply(), c.joined ? Concat(c.reply, runOn) : c.reply);
+        MoxaCloseAction(port);
+        adapter.Stop();
+    }
 }
 
 TEST_F(MoxaTransfer, OversizedReplyIsCutAtTheBuffer) {

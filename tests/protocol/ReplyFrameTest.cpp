@@ -101,3 +101,14 @@ TEST(ReplyFrame, CompleteOnlyAtTheWholeFrameWithItsCrc) {
 }
 
 } // namespace
+
+// 3.5 characters of 11 bits, in whole milliseconds rounded up; above
+// 19200 bit/s (and for an unknown rate) the fixed 1.75 ms, rounded up.
+TEST(ReplyFrame, GapBetweenFramesFollowsTheLineSpeed) {
+    const struct {
+        std::uint32_t Baud;
+        long Ms;
+    } cases[] = {{1200, 33}, {9600, 5}, {19200, 3}, {38400, 2}, {115200, 2}, {0, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ModbusFrameGap(c.Baud).count(), c.Ms) << c.Baud << " bit/s";
+}

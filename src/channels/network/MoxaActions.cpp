@@ -1,6 +1,7 @@
 #include "channels/network/MoxaActions.h"
 
 #include "channels/core/ChanelTexts.h"
+#include "protocol/ReplyFrame.h"
 
 #include <cerrno>
 #include <stdexcept>
@@ -43,14 +44,23 @@ void MoxaCloseAction(TMoxaPort& port) {
     port.Close();
 }
 
-void MoxaTransferAction(TMoxaPort& port, ChanelCommonStruct& request, const MoxaLampSignal& lamp) {
+void MoxaTransferAction(TMoxaPort& port, ChanelCommonStruct& request, const MoxaLampSignal& lamp,
+                        std::optional<std::chrono::milliseconds> fastGap) {
     request.RxLength = 0;
     if (lamp)
         lamp(LampTransmit);
     Check(port, port.Purge());
     const int length = request.TxLength <= ChanelDataSize ? request.TxLength : ChanelDataSize;
     Check(port, port.Write(request.TxData, length));
-    const int got = port.Read(request.RxData, ChanelDataSize);
+    TSyncSocket::FrameComplete complete;
+    if (fastGap) {
+        complete = [&request, length](const std::uint8_t* bytes, int count) {
+            return ModbusReplyComplete(request.TxData, static_cast<std::size_t>(length), bytes,
+                                       static_cast<std::size_t>(count), request.ReplyRecordSize);
+        };
+    }
+    const int got = port.Read(request.RxData, ChanelDataSize, complete,
+                              fastGap.value_or(std::chrono::milliseconds(0)));
     if (got < 0)
         throw std::runtime_error(Cancelled(port) ? text::Cancelled : MoxaReadErrorText);
     if (got == 0)
@@ -66,16 +76,22 @@ bool MoxaActions::Performs(std::int32_t kind) const {
 
 void MoxaActions::Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) {
     switch (kind) {
-    case rkMoxaOpen:
-        MoxaOpenAction(AdapterPort, LoadMoxaRequest(request));
+    case rkMoxaOpen: {
+        const MoxaRequest fields = LoadMoxaRequest(request);
+        MoxaOpenAction(AdapterPort, fields);
+        FastGap.reset();
+        if (fields.FastExchange != 0)
+            FastGap = ModbusFrameGap(fields.BaudRate);
         break;
+    }
     case rkMoxaClose:
         MoxaCloseAction(AdapterPort);
         break;
     case rkMoxaTransfer:
     case rkMoxaTransferQuiet:
-        MoxaTransferAction(AdapterPort, request,
-                           [&worker](std::uintptr_t lamp) { worker.PostLamp(lamp); });
+        MoxaTransferAction(
+            AdapterPort, request, [&worker](std::uintptr_t lamp) { worker.PostLamp(lamp); },
+            FastGap);
         break;
     default:
         break;

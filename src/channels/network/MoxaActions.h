@@ -5,8 +5,10 @@
 #include "channels/network/SocketLibrary.h"
 #include "channels/network/TMoxaPort.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // What the channel worker does for the adapter's request kinds. Each
 // action runs on the worker thread and reports a failure by throwing a
@@ -26,8 +28,10 @@ void MoxaOpenAction(TMoxaPort& port, const MoxaRequest& fields);
 void MoxaCloseAction(TMoxaPort& port);
 // Writes TxData and reads one reply of at most 512 bytes into RxData,
 // setting RxLength. Bytes left over from an earlier reply are dropped
-// first, as the serial channel purges its port.
-void MoxaTransferAction(TMoxaPort& port, ChanelCommonStruct& request, const MoxaLampSignal& lamp);
+// first, as the serial channel purges its port. With `fastGap` (the fast
+// exchange) a reply ends once it is a whole frame and that gap has passed.
+void MoxaTransferAction(TMoxaPort& port, ChanelCommonStruct& request, const MoxaLampSignal& lamp,
+                        std::optional<std::chrono::milliseconds> fastGap = std::nullopt);
 
 // The worker's actions on the channel's adapter port: rkMoxaOpen,
 // rkMoxaClose, rkMoxaTransfer and rkMoxaTransferQuiet. Owns the port, which
@@ -45,6 +49,8 @@ public:
 private:
     SocketLibraryScope Library; // made before the port, gone after it
     TMoxaPort AdapterPort;
+    // The fast exchange's gap between frames, from the open; none: off.
+    std::optional<std::chrono::milliseconds> FastGap;
 };
 
 } // namespace channels

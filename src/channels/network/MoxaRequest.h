@@ -17,6 +17,7 @@ struct MoxaRequest {
     std::uint8_t Dtr = 0;              // raise DTR once open (else drop it)
     std::uint8_t Rts = 0;              // raise RTS once open (else drop it)
     std::uint8_t HostTooLong = 0;      // the host did not fit: the open must fail
+    std::uint8_t FastExchange = 0;     // a reply ends with its frame (ModbusReplyComplete)
     std::uint16_t DataPortBase = 0;    // TCP port of adapter port 1's data
     std::uint16_t CommandPortBase = 0; // TCP port of adapter port 1's commands
     std::uint32_t BaudRate = 0;

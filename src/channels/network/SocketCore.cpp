@@ -353,6 +353,11 @@ int TSyncSocket::Send(const void* data, int length) {
 }
 
 int TSyncSocket::Receive(void* buffer, int size) {
+    return ReceiveFrame(buffer, size, {}, {});
+}
+
+int TSyncSocket::ReceiveFrame(void* buffer, int size, const FrameComplete& complete,
+                              std::chrono::milliseconds gap) {
     WaitGuard guard(*this);
     if (!guard.Acquired() || !RequireSocket())
         return -1;
@@ -376,7 +381,8 @@ int TSyncSocket::Receive(void* buffer, int size) {
             total += static_cast<int>(got);
             if (ChunkWaitMs == 0)
                 break;
-            deadline = After(ChunkWaitMs);
+            const bool whole = complete && complete(bytes, total);
+            deadline = whole ? std::chrono::steady_clock::now() + gap : After(ChunkWaitMs);
             continue;
         }
         if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK || error == EINTR))

@@ -111,6 +111,14 @@ public:
     // count, or -1 when nothing arrived: ETIMEDOUT when nothing came in
     // Timeout, ENOTCONN when the peer closed first, or the socket's error.
     int Receive(void* buffer, int size) override;
+    // Whether the bytes so far form a whole reply.
+    using FrameComplete = std::function<bool(const std::uint8_t* bytes, int count)>;
+    // Receive that also ends once `complete` holds and `gap` has passed
+    // without another byte: a reply that is whole need not wait for the
+    // silence. A byte inside the gap makes it an ordinary reply again,
+    // ended by the silence as Receive ends it. Without `complete`, Receive.
+    virtual int ReceiveFrame(void* buffer, int size, const FrameComplete& complete,
+                             std::chrono::milliseconds gap);
     // One attempt without waiting, as TAsyncSocket::Receive does: for
     // dropping what is already waiting without waiting for a reply.
     virtual int ReceiveNow(void* buffer, int size) { return TAsyncSocket::Receive(buffer, size); }

@@ -197,12 +197,14 @@ int TMoxaPort::Write(const std::uint8_t* data, int length) {
     return sent >= 0 ? sent : SocketFailure(*DataSocket);
 }
 
-int TMoxaPort::Read(std::uint8_t* buffer, int size) {
+int TMoxaPort::Read(std::uint8_t* buffer, int size, const TSyncSocket::FrameComplete& complete,
+                    std::chrono::milliseconds gap) {
     if (const int ready = Ready(); ready != mrOk)
         return ready;
     if (size < 0 || (buffer == nullptr && size > 0))
         return mrBadParameter;
-    const int got = DataSocket->Receive(buffer, size);
+    const int got = complete ? DataSocket->ReceiveFrame(buffer, size, complete, gap)
+                             : DataSocket->Receive(buffer, size);
     if (got >= 0)
         return got;
     if (DataSocket->LastError() == ETIMEDOUT)

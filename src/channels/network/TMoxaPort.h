@@ -66,9 +66,11 @@ public:
     int SetLines(bool dtr, bool rts);
     // Sends all bytes on the data connection: the count, or a code.
     int Write(const std::uint8_t* data, int length);
-    // One reply from the data connection, ended by the time-outs: the
-    // count (0 when nothing came in time), or a code.
-    int Read(std::uint8_t* buffer, int size);
+    // One reply from the data connection, ended by the time-outs (or, with
+    // `complete`, once it is a whole frame and `gap` has passed): the count
+    // (0 when nothing came in time), or a code.
+    int Read(std::uint8_t* buffer, int size, const TSyncSocket::FrameComplete& complete = {},
+             std::chrono::milliseconds gap = {});
     // Drops whatever is waiting on the data connection (a late piece of an
     // earlier reply) without waiting; a code on failure, else 0.
     int Purge();

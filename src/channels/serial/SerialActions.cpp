@@ -19,13 +19,6 @@ constexpr milliseconds PulseAfterByte{600};
 
 } // namespace
 
-std::chrono::milliseconds FrameGapAt(std::uint32_t baudRate) {
-    constexpr std::uint32_t BitsInGap = 35 * 11; // tenths of characters
-    if (baudRate == 0 || baudRate > 19200)
-        return milliseconds(2);
-    return milliseconds((BitsInGap * 100 + baudRate - 1) / baudRate);
-}
-
 SerialActions::SerialActions(const platform::CancelToken& cancel, const comprt::ComList& ports)
     : Ports(ports), SerialPort(&cancel) {}
 
@@ -84,7 +77,7 @@ void SerialActions::OpenByIndex(ChanelCommonStruct& request, TChanelThread& work
 
 void SerialActions::SetExchange(const PortRequest& fields) {
     Fast = fields.FastExchange != 0;
-    FrameGap = FrameGapAt(fields.BaudRate);
+    FrameGap = ModbusFrameGap(fields.BaudRate);
 }
 
 void SerialActions::SetUpOpened(const PortRequest& fields, TChanelThread& worker) {

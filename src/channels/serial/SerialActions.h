@@ -15,10 +15,6 @@ inline constexpr std::chrono::milliseconds PauseAfterReply{20};
 inline constexpr std::uint32_t FixedReadTotalTimeout = 6000;
 inline constexpr std::uint32_t FixedReadIntervalTimeout = 100;
 
-// The silence that separates two Modbus RTU frames: 3.5 characters of 11
-// bits, and 1.75 ms above 19200 bit/s (whole milliseconds, rounded up).
-std::chrono::milliseconds FrameGapAt(std::uint32_t baudRate);
-
 // The worker's actions on the channel's serial port: rkOpenByIndex,
 // rkOpen, rkClose, rkAttach, rkTransfer, rkTransferQuiet and rkPulseLine.
 // Owns the port, which it closes when destroyed.
