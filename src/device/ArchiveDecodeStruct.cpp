@@ -51,7 +51,7 @@ void CopyRow(std::span<const editions::ArchiveColumn> columns, const std::string
 
 } // namespace
 
-ArchiveDecodeStruct::ArchiveDecodeStruct(const Edition& edition) : edition_(&edition) {}
+ArchiveDecodeStruct::ArchiveDecodeStruct(const Edition& edition) : Ed(&edition) {}
 
 bool ArchiveDecodeStruct::Decode(const ArchiveStruct& record, int kind) {
     return Decode(record.data(), record.size(), kind);
@@ -70,7 +70,7 @@ bool ArchiveDecodeStruct::Decode(const std::uint8_t* record, std::size_t length,
         cell.clear();
     Differences.fill(0);
     Date = 0;
-    const auto& table = *edition_->Cells;
+    const auto& table = *Ed->Cells;
     if (!HasRecordShape(record, length, kind))
         return false;
 
@@ -81,9 +81,9 @@ bool ArchiveDecodeStruct::Decode(const std::uint8_t* record, std::size_t length,
                                                   : device::ErasedPageText;
         return false;
     }
-    const double schemes = device::GetArchiveField(*edition_, record, length, editions::afSchemes);
-    scheme1_ = static_cast<unsigned>(schemes) & 0x0F;
-    scheme2_ = static_cast<unsigned>(schemes) >> 4;
+    const double schemes = device::GetArchiveField(*Ed, record, length, editions::afSchemes);
+    Scheme1 = static_cast<unsigned>(schemes) & 0x0F;
+    Scheme2 = static_cast<unsigned>(schemes) >> 4;
     for (int i = 0; i < table.PeriodCells; ++i)
         FormatCell(table.Cells[static_cast<std::size_t>(i)], record, length, kind,
                    CellTexts[static_cast<std::size_t>(i)]);
@@ -92,7 +92,7 @@ bool ArchiveDecodeStruct::Decode(const std::uint8_t* record, std::size_t length,
 
 bool ArchiveDecodeStruct::HasRecordShape(const std::uint8_t* record, std::size_t length,
                                          int kind) const {
-    return record != nullptr && length >= static_cast<std::size_t>(edition_->HourlyRecordBytes()) &&
+    return record != nullptr && length >= static_cast<std::size_t>(Ed->HourlyRecordBytes()) &&
            IsArchiveKind(kind);
 }
 
@@ -104,9 +104,9 @@ bool ArchiveDecodeStruct::Decodes(const std::uint8_t* record, std::size_t length
 bool ArchiveDecodeStruct::DecodeFull(const std::uint8_t* record, std::size_t length, int kind) {
     if (!Decode(record, length, kind))
         return false;
-    if (length < static_cast<std::size_t>(edition_->FullRecordBytes()))
+    if (length < static_cast<std::size_t>(Ed->FullRecordBytes()))
         return true;
-    const auto& table = *edition_->Cells;
+    const auto& table = *Ed->Cells;
     for (std::size_t i = static_cast<std::size_t>(table.PeriodCells); i < table.Cells.size(); ++i)
         FormatCell(table.Cells[i], record, length, kind, CellTexts[i]);
     return true;
@@ -114,9 +114,9 @@ bool ArchiveDecodeStruct::DecodeFull(const std::uint8_t* record, std::size_t len
 
 void ArchiveDecodeStruct::FormatCell(const ArchiveCell& cell, const std::uint8_t* record,
                                      std::size_t length, int kind, std::string& out) {
-    const auto& enums = *edition_->Enums;
+    const auto& enums = *Ed->Enums;
     const auto value = [&](editions::ArchiveField f) {
-        return device::GetArchiveField(*edition_, record, length, f);
+        return device::GetArchiveField(*Ed, record, length, f);
     };
     switch (cell.Kind) {
     case CellKind::Date:
@@ -137,7 +137,7 @@ void ArchiveDecodeStruct::FormatCell(const ArchiveCell& cell, const std::uint8_t
     case CellKind::Difference: {
         // An unknown scheme code says nothing about the flows: no text.
         const bool first = cell.HeatSystem == 1;
-        const unsigned code = first ? scheme1_ : scheme2_;
+        const unsigned code = first ? Scheme1 : Scheme2;
         const auto list = enums.Lists[first ? editions::enScheme1 : editions::enScheme2];
         const std::uint32_t withDifferences =
             first ? enums.Scheme1Differences : enums.Scheme2Differences;
@@ -150,8 +150,8 @@ void ArchiveDecodeStruct::FormatCell(const ArchiveCell& cell, const std::uint8_t
         break;
     }
     case CellKind::Scheme: {
-        const char* s1 = editions::EnumText(enums.Lists[editions::enScheme1], scheme1_);
-        const char* s2 = editions::EnumText(enums.Lists[editions::enScheme2], scheme2_);
+        const char* s1 = editions::EnumText(enums.Lists[editions::enScheme1], Scheme1);
+        const char* s2 = editions::EnumText(enums.Lists[editions::enScheme2], Scheme2);
         out += s1 ? s1 : "???";
         out += " / ";
         out += s2 ? s2 : "???";
@@ -167,7 +167,7 @@ void ArchiveDecodeStruct::FormatCell(const ArchiveCell& cell, const std::uint8_t
 }
 
 void ArchiveDecodeStruct::Row(int kind, std::vector<std::string>& row) const {
-    CopyRow(device::ArchiveColumns(*edition_, kind), CellTexts.data(), row);
+    CopyRow(device::ArchiveColumns(*Ed, kind), CellTexts.data(), row);
 }
 
 } // namespace RX58_namespace

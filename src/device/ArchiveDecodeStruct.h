@@ -70,8 +70,8 @@ public:
     // decode only the rows it paints.
     bool Decodes(const std::uint8_t* record, std::size_t length, int kind) const;
 
-    int CellCount() const { return static_cast<int>(edition_->Cells->Cells.size()); }
-    const Edition& GetEdition() const { return *edition_; }
+    int CellCount() const { return static_cast<int>(Ed->Cells->Cells.size()); }
+    const Edition& GetEdition() const { return *Ed; }
 
     // The texts of the last record in the column order of view `kind`;
     // `row` is resized and its strings reused.
@@ -82,9 +82,9 @@ private:
     void FormatCell(const editions::ArchiveCell& cell, const std::uint8_t* record,
                     std::size_t length, int kind, std::string& out);
 
-    const Edition* edition_;
-    unsigned scheme1_ = 0;
-    unsigned scheme2_ = 0;
+    const Edition* Ed;
+    unsigned Scheme1 = 0;
+    unsigned Scheme2 = 0;
 };
 
 } // namespace RX58_namespace

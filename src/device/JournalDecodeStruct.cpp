@@ -95,7 +95,7 @@ void AppendValuesByType(std::string& oldText, std::string& newText, int type,
 
 } // namespace
 
-JournalDecodeStruct::JournalDecodeStruct(const Edition& edition) : edition_(&edition) {}
+JournalDecodeStruct::JournalDecodeStruct(const Edition& edition) : Ed(&edition) {}
 
 bool JournalDecodeStruct::Decode(const JournalStruct& record) {
     return Decode(record.data(), record.size());
@@ -140,7 +140,7 @@ bool JournalDecodeStruct::Decode(const std::uint8_t* r, std::size_t length) {
     const int type = word >> 12;
     const unsigned code = word & 0x0FFF;
 
-    const editions::JournalCode* entry = editions::FindJournalCode(edition_->JournalCodes, code);
+    const editions::JournalCode* entry = editions::FindJournalCode(Ed->JournalCodes, code);
     // These rules make both value texts themselves: texts by type would
     // only be thrown away.
     const bool ruleMakesTexts =
@@ -162,7 +162,7 @@ bool JournalDecodeStruct::Decode(const std::uint8_t* r, std::size_t length) {
     case JournalRule::ByType:
         break;
     case JournalRule::Enum: {
-        const auto list = edition_->Enums->Lists[entry->List];
+        const auto list = Ed->Enums->Lists[entry->List];
         if (const char* text = editions::EnumText(list, oldValue[0]))
             OldValueText = text;
         if (const char* text = editions::EnumText(list, newValue[0]))

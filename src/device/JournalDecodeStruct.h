@@ -37,7 +37,7 @@ public:
     void Row(std::vector<std::string>& row) const;
 
 private:
-    const Edition* edition_;
+    const Edition* Ed;
 };
 
 } // namespace RX58_namespace

@@ -19,18 +19,18 @@ public:
 
     RawRecord() = default;
     // A zero-filled record of `length` bytes (at most Capacity).
-    explicit RawRecord(std::size_t length) : length_(Clamp(length)) {}
+    explicit RawRecord(std::size_t length) : Length(Clamp(length)) {}
     // Copies `length` bytes (at most Capacity); the rest stays zero.
-    RawRecord(const std::uint8_t* bytes, std::size_t length) : length_(Clamp(length)) {
-        std::copy_n(bytes, length_, bytes_.begin());
+    RawRecord(const std::uint8_t* bytes, std::size_t length) : Length(Clamp(length)) {
+        std::copy_n(bytes, Length, Bytes.begin());
     }
 
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::uint8_t* data() { return bytes_.data(); }
-    std::size_t size() const { return length_; }
-    bool empty() const { return length_ == 0; }
-    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
-    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    const std::uint8_t* data() const { return Bytes.data(); }
+    std::uint8_t* data() { return Bytes.data(); }
+    std::size_t size() const { return Length; }
+    bool empty() const { return Length == 0; }
+    std::uint8_t operator[](std::size_t i) const { return Bytes[i]; }
+    std::uint8_t& operator[](std::size_t i) { return Bytes[i]; }
 
     bool operator==(const RawRecord&) const = default;
 
@@ -39,8 +39,8 @@ private:
         return static_cast<std::uint16_t>(std::min(n, Capacity));
     }
 
-    std::array<std::uint8_t, Capacity> bytes_{};
-    std::uint16_t length_ = 0;
+    std::array<std::uint8_t, Capacity> Bytes{};
+    std::uint16_t Length = 0;
 };
 
 // Hourly record: 150 bytes (110 in the version-2 edition).

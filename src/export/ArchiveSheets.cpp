@@ -59,11 +59,11 @@ double ShortestFloat(double value) {
 class ArchiveRows : public TRowSource {
 public:
     ArchiveRows(const ReportRun& run, const ArchiveSheetSpec& spec)
-        : edition_(run.Ed), data_(run.Data), progress_(run.Progress), spec_(spec),
-          columns_(device::ArchiveColumns(run.Ed, spec.Kind)), decoder_(run.Ed) {}
+        : Ed(run.Ed), Data(run.Data), Progress(run.Progress), Spec(spec),
+          ColumnList(device::ArchiveColumns(run.Ed, spec.Kind)), Decoder(run.Ed) {}
 
     int Rows() const override { return static_cast<int>(Count()) + 1; }
-    int Columns() const override { return static_cast<int>(columns_.size()); }
+    int Columns() const override { return static_cast<int>(ColumnList.size()); }
 
     void FillRow(int row, std::span<TVariant> cells) override {
         const auto index = static_cast<std::size_t>(row);
@@ -71,23 +71,23 @@ public:
             return;
         if (Decode(index))
             FillCells(index, cells);
-        progress_->RecordDone(spec_.Sheet);
+        Progress->RecordDone(Spec.Sheet);
     }
 
 private:
-    std::size_t Count() const { return spec_.Hourly ? data_->HourArchive.size() : List().size(); }
+    std::size_t Count() const { return Spec.Hourly ? Data->HourArchive.size() : List().size(); }
     const RX58FullArchive& List() const {
-        return spec_.Monthly ? data_->MonthArchive : data_->DayArchive;
+        return Spec.Monthly ? Data->MonthArchive : Data->DayArchive;
     }
     bool Decode(std::size_t index) {
-        if (spec_.Hourly)
-            return decoder_.Decode(data_->HourArchive[index], spec_.Kind);
-        return decoder_.DecodeFull(List()[index], spec_.Kind);
+        if (Spec.Hourly)
+            return Decoder.Decode(Data->HourArchive[index], Spec.Kind);
+        return Decoder.DecodeFull(List()[index], Spec.Kind);
     }
     const std::uint8_t* Bytes(std::size_t index, std::size_t& length) const {
-        if (spec_.Hourly) {
-            length = data_->HourArchive[index].size();
-            return data_->HourArchive[index].data();
+        if (Spec.Hourly) {
+            length = Data->HourArchive[index].size();
+            return Data->HourArchive[index].data();
         }
         length = List()[index].size();
         return List()[index].data();
@@ -97,8 +97,8 @@ private:
     // (6225 thousandths is 6.225, not 6.2250000000000005).
     double FieldValue(const std::uint8_t* bytes, std::size_t length,
                       editions::ArchiveField field) const {
-        const double value = device::GetArchiveField(edition_, bytes, length, field);
-        switch (edition_.Archive->Fields[field].Enc) {
+        const double value = device::GetArchiveField(Ed, bytes, length, field);
+        switch (Ed.Archive->Fields[field].Enc) {
         case editions::ArchiveEncoding::S16_100:
             return std::round(value * 100) / 100;
         case editions::ArchiveEncoding::U16_1000:
@@ -114,57 +114,57 @@ private:
     void FillCells(std::size_t index, std::span<TVariant> cells) {
         std::size_t length = 0;
         const std::uint8_t* bytes = Bytes(index, length);
-        const auto& table = edition_.Cells->Cells;
-        for (std::size_t j = 0; j < columns_.size(); ++j) {
-            const editions::ArchiveCell& cell = table[columns_[j].Cell];
+        const auto& table = Ed.Cells->Cells;
+        for (std::size_t j = 0; j < ColumnList.size(); ++j) {
+            const editions::ArchiveCell& cell = table[ColumnList[j].Cell];
             switch (cell.Kind) {
             case editions::CellKind::Number:
                 cells[j].SetDouble(FieldValue(bytes, length, cell.Field));
                 break;
             case editions::CellKind::Difference:
-                cells[j].SetDouble(ShortestFloat(decoder_.Differences[cell.Slot]));
+                cells[j].SetDouble(ShortestFloat(Decoder.Differences[cell.Slot]));
                 break;
             default:
-                cells[j].SetString(decoder_.CellTexts[columns_[j].Cell]);
+                cells[j].SetString(Decoder.CellTexts[ColumnList[j].Cell]);
                 break;
             }
         }
     }
 
-    const Edition& edition_;
-    std::shared_ptr<const RX58Valve> data_;
-    std::shared_ptr<ProgressCounter> progress_;
-    ArchiveSheetSpec spec_;
-    std::span<const editions::ArchiveColumn> columns_;
-    RX58_namespace::ArchiveDecodeStruct decoder_;
+    const Edition& Ed;
+    std::shared_ptr<const RX58Valve> Data;
+    std::shared_ptr<ProgressCounter> Progress;
+    ArchiveSheetSpec Spec;
+    std::span<const editions::ArchiveColumn> ColumnList;
+    RX58_namespace::ArchiveDecodeStruct Decoder;
 };
 
 // The journal table: the decoder's four texts per record, the last row empty.
 class JournalRows : public TRowSource {
 public:
     explicit JournalRows(const ReportRun& run)
-        : data_(run.Data), progress_(run.Progress), decoder_(run.Ed) {}
+        : Data(run.Data), Progress(run.Progress), Decoder(run.Ed) {}
 
-    int Rows() const override { return static_cast<int>(data_->Journal.size()) + 1; }
+    int Rows() const override { return static_cast<int>(Data->Journal.size()) + 1; }
     int Columns() const override { return 4; }
 
     void FillRow(int row, std::span<TVariant> cells) override {
         const auto index = static_cast<std::size_t>(row);
-        if (index >= data_->Journal.size())
+        if (index >= Data->Journal.size())
             return;
         // A refused record still shows the texts the decoder gave it.
-        decoder_.Decode(data_->Journal[index]);
-        cells[0].SetString(decoder_.DateTimeText);
-        cells[1].SetString(decoder_.ParamText);
-        cells[2].SetString(decoder_.OldValueText);
-        cells[3].SetString(decoder_.NewValueText);
-        progress_->RecordDone(8);
+        Decoder.Decode(Data->Journal[index]);
+        cells[0].SetString(Decoder.DateTimeText);
+        cells[1].SetString(Decoder.ParamText);
+        cells[2].SetString(Decoder.OldValueText);
+        cells[3].SetString(Decoder.NewValueText);
+        Progress->RecordDone(8);
     }
 
 private:
-    std::shared_ptr<const RX58Valve> data_;
-    std::shared_ptr<ProgressCounter> progress_;
-    RX58_namespace::JournalDecodeStruct decoder_;
+    std::shared_ptr<const RX58Valve> Data;
+    std::shared_ptr<ProgressCounter> Progress;
+    RX58_namespace::JournalDecodeStruct Decoder;
 };
 
 // Writes a data block at A2, one row per record plus an empty one; the

@@ -39,11 +39,11 @@ public:
     // `message` is the operation's text; `detail` the reason underneath,
     // kept for logs and for the command line, never instead of the text.
     TExcelError(const std::string& message, std::string detail)
-        : std::runtime_error(message), detail_(std::move(detail)) {}
-    const std::string& Detail() const { return detail_; }
+        : std::runtime_error(message), DetailText(std::move(detail)) {}
+    const std::string& Detail() const { return DetailText; }
 
 private:
-    std::string detail_;
+    std::string DetailText;
 };
 
 // Raised by a row source or a presenter when the user stops the work; it

@@ -23,51 +23,51 @@ public:
     enum class Kind : std::uint8_t { Empty, Bool, Integer, Double, String, Array, Rows };
 
     TVariant() = default;
-    TVariant(bool value) : kind_(Kind::Bool), integer_(value) {}
-    TVariant(int value) : kind_(Kind::Integer), integer_(value) {}
-    TVariant(long long value) : kind_(Kind::Integer), integer_(value) {}
-    TVariant(double value) : kind_(Kind::Double), double_(value) {}
-    TVariant(std::string value) : kind_(Kind::String), text_(std::move(value)) {}
-    TVariant(const char* value) : kind_(Kind::String), text_(value) {}
+    TVariant(bool value) : ValueKind(Kind::Bool), IntegerValue(value) {}
+    TVariant(int value) : ValueKind(Kind::Integer), IntegerValue(value) {}
+    TVariant(long long value) : ValueKind(Kind::Integer), IntegerValue(value) {}
+    TVariant(double value) : ValueKind(Kind::Double), DoubleValue(value) {}
+    TVariant(std::string value) : ValueKind(Kind::String), TextValue(std::move(value)) {}
+    TVariant(const char* value) : ValueKind(Kind::String), TextValue(value) {}
     TVariant(std::shared_ptr<const TVariantArray> array);
     TVariant(std::shared_ptr<TRowSource> rows);
 
-    Kind GetKind() const { return kind_; }
-    bool IsEmpty() const { return kind_ == Kind::Empty; }
-    bool IsBlock() const { return kind_ == Kind::Array || kind_ == Kind::Rows; }
+    Kind GetKind() const { return ValueKind; }
+    bool IsEmpty() const { return ValueKind == Kind::Empty; }
+    bool IsBlock() const { return ValueKind == Kind::Array || ValueKind == Kind::Rows; }
 
-    bool AsBool() const { return integer_ != 0; }
-    long long AsInteger() const { return integer_; }
-    double AsDouble() const { return double_; }
-    const std::string& AsString() const { return text_; }
-    const std::shared_ptr<const TVariantArray>& AsArray() const { return array_; }
-    const std::shared_ptr<TRowSource>& AsRows() const { return rows_; }
+    bool AsBool() const { return IntegerValue != 0; }
+    long long AsInteger() const { return IntegerValue; }
+    double AsDouble() const { return DoubleValue; }
+    const std::string& AsString() const { return TextValue; }
+    const std::shared_ptr<const TVariantArray>& AsArray() const { return ArrayValue; }
+    const std::shared_ptr<TRowSource>& AsRows() const { return RowsValue; }
 
     // Setters that keep the text's capacity, for row buffers reused across
     // many rows.
-    void Clear() { kind_ = Kind::Empty; }
+    void Clear() { ValueKind = Kind::Empty; }
     void SetDouble(double value) {
-        kind_ = Kind::Double;
-        double_ = value;
+        ValueKind = Kind::Double;
+        DoubleValue = value;
     }
     void SetInteger(long long value) {
-        kind_ = Kind::Integer;
-        integer_ = value;
+        ValueKind = Kind::Integer;
+        IntegerValue = value;
     }
     std::string& SetString() {
-        kind_ = Kind::String;
-        text_.clear();
-        return text_;
+        ValueKind = Kind::String;
+        TextValue.clear();
+        return TextValue;
     }
     void SetString(std::string_view value) { SetString().assign(value); }
 
 private:
-    Kind kind_ = Kind::Empty;
-    long long integer_ = 0;
-    double double_ = 0;
-    std::string text_;
-    std::shared_ptr<const TVariantArray> array_;
-    std::shared_ptr<TRowSource> rows_;
+    Kind ValueKind = Kind::Empty;
+    long long IntegerValue = 0;
+    double DoubleValue = 0;
+    std::string TextValue;
+    std::shared_ptr<const TVariantArray> ArrayValue;
+    std::shared_ptr<TRowSource> RowsValue;
 };
 
 // An array of variants with one to three dimensions and the bounds of each,
@@ -86,8 +86,8 @@ public:
     // Any number of dimensions (1 to 3 used).
     explicit TVariantArray(std::vector<Bounds> dimensions);
 
-    int Dimensions() const { return static_cast<int>(dims_.size()); }
-    Bounds Dimension(int d) const { return dims_[static_cast<std::size_t>(d)]; }
+    int Dimensions() const { return static_cast<int>(DimensionBounds.size()); }
+    Bounds Dimension(int d) const { return DimensionBounds[static_cast<std::size_t>(d)]; }
 
     // Element (i, j) of a two-dimensional array, (i) of a one-dimensional
     // one; indices within the bounds.
@@ -99,8 +99,8 @@ public:
 private:
     std::size_t Index(int i, int j) const;
 
-    std::vector<Bounds> dims_;
-    std::vector<TVariant> items_;
+    std::vector<Bounds> DimensionBounds;
+    std::vector<TVariant> Items;
 };
 
 // A block whose rows are made when the workbook is written, in order from

@@ -14,27 +14,27 @@ namespace report::detail {
 // TExportCancelled, wherever the report is (building or writing).
 class ProgressCounter {
 public:
-    ProgressCounter(ReportPump pump, std::size_t total) : pump_(std::move(pump)) {
-        progress_.Total = total;
+    ProgressCounter(ReportPump pump, std::size_t total) : PumpHandler(std::move(pump)) {
+        Progress.Total = total;
     }
     void StartSheet(int sheet) {
-        progress_.Sheet = sheet;
+        Progress.Sheet = sheet;
         Pump();
     }
     void RecordDone(int sheet) {
-        progress_.Sheet = sheet;
-        ++progress_.Done;
+        Progress.Sheet = sheet;
+        ++Progress.Done;
         Pump();
     }
 
 private:
     void Pump() {
-        if (pump_ && !pump_(progress_))
+        if (PumpHandler && !PumpHandler(Progress))
             throw spreadsheet::TExportCancelled();
     }
 
-    ReportPump pump_;
-    ReportProgress progress_;
+    ReportPump PumpHandler;
+    ReportProgress Progress;
 };
 
 struct ReportRun {

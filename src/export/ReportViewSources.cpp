@@ -22,7 +22,7 @@ int Characters(const std::string& text) {
 } // namespace
 
 std::optional<std::string> CurrentViewTexts::ShownText(std::string_view control) const {
-    if (const std::string* text = texts_.Find(control))
+    if (const std::string* text = Texts.Find(control))
         return *text;
     return std::nullopt;
 }
@@ -30,34 +30,34 @@ std::optional<std::string> CurrentViewTexts::ShownText(std::string_view control)
 bool CurrentViewTexts::NsChecked(int group, int bit) const {
     if (group < 1 || group > views::NsGroups || bit < 0 || bit >= 32)
         return false;
-    return (texts_.Ns[group - 1] >> bit & 1u) != 0;
+    return (Texts.Ns[group - 1] >> bit & 1u) != 0;
 }
 
 std::optional<std::string> SetupViewValues::ShownText(std::string_view control) const {
-    if (!values_.Find(control))
+    if (!Values.Find(control))
         return std::nullopt;
-    return values_.ShownText(control);
+    return Values.ShownText(control);
 }
 
 std::optional<std::string> CalibrationViewTexts::ShownText(std::string_view control) const {
     for (int i = 0; i < views::CalibrationEditCount; ++i)
         if (control == views::CalibrationEdits[i].Name)
-            return texts_[static_cast<std::size_t>(i)];
+            return Texts[static_cast<std::size_t>(i)];
     return std::nullopt;
 }
 
 DataSetViews::DataSetViews(const Edition& edition, const RX58Valve& data,
                            const RX58Calibration* calibration)
-    : current_(views::MakeCurrentParamsTexts(edition, data.CurrentParams)),
-      setup_(views::ShowSetupParamsValues(edition, data.SetupParams)) {
+    : Current(views::MakeCurrentParamsTexts(edition, data.CurrentParams)),
+      Setup(views::ShowSetupParamsValues(edition, data.SetupParams)) {
     if (calibration)
-        calibration_ = std::make_unique<CalibrationViewTexts>(views::ShowCalibration(*calibration));
-    views_.Current = &current_;
-    views_.Setup = &setup_;
-    views_.Calibration = calibration_.get();
+        Calibration = std::make_unique<CalibrationViewTexts>(views::ShowCalibration(*calibration));
+    AllViews.Current = &Current;
+    AllViews.Setup = &Setup;
+    AllViews.Calibration = Calibration.get();
     for (int kind : {device::akHourly, device::akDaily, device::akMonthly, device::akDailyTotals,
                      device::akMonthlyTotals})
-        views_.ColumnWidths[static_cast<std::size_t>(kind)] =
+        AllViews.ColumnWidths[static_cast<std::size_t>(kind)] =
             ReportColumnWidths(edition, data, kind);
 }
 

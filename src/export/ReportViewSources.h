@@ -15,32 +15,32 @@ namespace report {
 
 class CurrentViewTexts : public TParameterView {
 public:
-    explicit CurrentViewTexts(views::CurrentParamsTexts texts) : texts_(std::move(texts)) {}
+    explicit CurrentViewTexts(views::CurrentParamsTexts texts) : Texts(std::move(texts)) {}
     std::optional<std::string> ShownText(std::string_view control) const override;
     bool NsChecked(int group, int bit) const override;
 
 private:
-    views::CurrentParamsTexts texts_;
+    views::CurrentParamsTexts Texts;
 };
 
 class SetupViewValues : public TParameterView {
 public:
-    explicit SetupViewValues(views::SetupParamsValues values) : values_(std::move(values)) {}
+    explicit SetupViewValues(views::SetupParamsValues values) : Values(std::move(values)) {}
     std::optional<std::string> ShownText(std::string_view control) const override;
     bool NsChecked(int, int) const override { return false; }
 
 private:
-    views::SetupParamsValues values_;
+    views::SetupParamsValues Values;
 };
 
 class CalibrationViewTexts : public TParameterView {
 public:
-    explicit CalibrationViewTexts(views::CalibrationTexts texts) : texts_(std::move(texts)) {}
+    explicit CalibrationViewTexts(views::CalibrationTexts texts) : Texts(std::move(texts)) {}
     std::optional<std::string> ShownText(std::string_view control) const override;
     bool NsChecked(int, int) const override { return false; }
 
 private:
-    views::CalibrationTexts texts_;
+    views::CalibrationTexts Texts;
 };
 
 // The views of a main window that has shown `data` (and, with a
@@ -50,13 +50,13 @@ private:
 class DataSetViews {
 public:
     DataSetViews(const Edition& edition, const RX58Valve& data, const RX58Calibration* calibration);
-    const ReportViews& Views() const { return views_; }
+    const ReportViews& Views() const { return AllViews; }
 
 private:
-    CurrentViewTexts current_;
-    SetupViewValues setup_;
-    std::unique_ptr<CalibrationViewTexts> calibration_;
-    ReportViews views_;
+    CurrentViewTexts Current;
+    SetupViewValues Setup;
+    std::unique_ptr<CalibrationViewTexts> Calibration;
+    ReportViews AllViews;
 };
 
 // Pixel widths an archive view of `kind` gives its columns for `data`,

@@ -87,21 +87,21 @@ bool TCellStyle::IsEmpty() const {
 }
 
 void TWorksheet::SetValue(const TCellRect& area, TVariant value) {
-    values_.push_back({area, ++sequence_, std::move(value)});
+    ValueBlocks.push_back({area, ++Sequence, std::move(value)});
 }
 
 void TWorksheet::SetStyle(const TCellRect& area, const TCellStyle& style) {
-    styles_.push_back({area, ++sequence_, style});
+    StyleRanges.push_back({area, ++Sequence, style});
 }
 
 void TWorksheet::SetColumnWidth(int first, int last, double width) {
     for (int c = first; c <= last; ++c)
-        widths_[c] = width;
+        Widths[c] = width;
 }
 
 TWorkbook::TWorkbook(int sheets) {
     for (int i = 1; i <= sheets; ++i)
-        sheets_.push_back(std::make_unique<TWorksheet>(*this, "Лист" + std::to_string(i)));
+        Sheets.push_back(std::make_unique<TWorksheet>(*this, "Лист" + std::to_string(i)));
 }
 
 bool TWorkbook::RenameSheet(int index, std::string_view name) {
@@ -110,16 +110,16 @@ bool TWorkbook::RenameSheet(int index, std::string_view name) {
     for (int i = 1; i <= SheetCount(); ++i)
         if (i != index && SameSheetName(Sheet(i).Name(), name))
             return false;
-    Sheet(index).name_ = std::string(name);
+    Sheet(index).SheetName = std::string(name);
     return true;
 }
 
 int TWorkbook::NumberFormatIndex(std::string_view format) {
-    for (std::size_t i = 0; i < formats_.size(); ++i)
-        if (formats_[i] == format)
+    for (std::size_t i = 0; i < Formats.size(); ++i)
+        if (Formats[i] == format)
             return static_cast<int>(i);
-    formats_.emplace_back(format);
-    return static_cast<int>(formats_.size() - 1);
+    Formats.emplace_back(format);
+    return static_cast<int>(Formats.size() - 1);
 }
 
 bool IsValidSheetName(std::string_view name) {
@@ -145,20 +145,20 @@ bool SameSheetName(std::string_view a, std::string_view b) {
 }
 
 void TSpreadsheetApplication::CheckRunning() const {
-    if (closed_)
+    if (Closed)
         throw std::runtime_error("the spreadsheet application has been closed");
 }
 
 void TSpreadsheetApplication::SetVisible(bool visible) {
     CheckRunning();
-    visible_ = visible;
+    Visibility = visible;
     if (!visible)
         return;
-    for (const auto& workbook : workbooks_) {
+    for (const auto& workbook : Workbooks) {
         if (workbook->Shown())
             continue;
-        if (presenter_)
-            presenter_(*workbook);
+        if (Presenter)
+            Presenter(*workbook);
         workbook->MarkShown();
     }
 }
@@ -167,20 +167,20 @@ void TSpreadsheetApplication::SetSheetsInNewWorkbook(int count) {
     CheckRunning();
     if (count < 1 || count > 255)
         throw std::out_of_range("sheets in a new workbook: 1 to 255");
-    sheetsInNewWorkbook_ = count;
+    NewWorkbookSheets = count;
 }
 
 std::shared_ptr<TWorkbook> TSpreadsheetApplication::AddWorkbook() {
     CheckRunning();
-    workbooks_.push_back(std::make_shared<TWorkbook>(sheetsInNewWorkbook_));
-    return workbooks_.back();
+    Workbooks.push_back(std::make_shared<TWorkbook>(NewWorkbookSheets));
+    return Workbooks.back();
 }
 
 std::shared_ptr<TWorkbook> TSpreadsheetApplication::WorkbookAt(int index) const {
     CheckRunning();
     if (index < 1 || index > WorkbookCount())
         throw std::out_of_range("no such workbook");
-    return workbooks_[static_cast<std::size_t>(index - 1)];
+    return Workbooks[static_cast<std::size_t>(index - 1)];
 }
 
 } // namespace spreadsheet

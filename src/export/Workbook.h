@@ -80,51 +80,51 @@ class TWorkbook;
 class TWorksheet {
 public:
     TWorksheet(TWorkbook& workbook, std::string name)
-        : workbook_(&workbook), name_(std::move(name)) {}
+        : Owner(&workbook), SheetName(std::move(name)) {}
 
-    const std::string& Name() const { return name_; }
-    TWorkbook& Workbook() const { return *workbook_; }
+    const std::string& Name() const { return SheetName; }
+    TWorkbook& Workbook() const { return *Owner; }
 
     void SetValue(const TCellRect& area, TVariant value);
     void SetStyle(const TCellRect& area, const TCellStyle& style);
     void SetColumnWidth(int first, int last, double width);
 
-    const std::vector<TValueBlock>& Values() const { return values_; }
-    const std::vector<TStyleRange>& Styles() const { return styles_; }
-    const std::map<int, double>& ColumnWidths() const { return widths_; }
+    const std::vector<TValueBlock>& Values() const { return ValueBlocks; }
+    const std::vector<TStyleRange>& Styles() const { return StyleRanges; }
+    const std::map<int, double>& ColumnWidths() const { return Widths; }
 
 private:
     friend class TWorkbook;
 
-    TWorkbook* workbook_;
-    std::string name_;
-    std::uint64_t sequence_ = 0;
-    std::vector<TValueBlock> values_;
-    std::vector<TStyleRange> styles_;
-    std::map<int, double> widths_;
+    TWorkbook* Owner;
+    std::string SheetName;
+    std::uint64_t Sequence = 0;
+    std::vector<TValueBlock> ValueBlocks;
+    std::vector<TStyleRange> StyleRanges;
+    std::map<int, double> Widths;
 };
 
 class TWorkbook {
 public:
     explicit TWorkbook(int sheets);
 
-    int SheetCount() const { return static_cast<int>(sheets_.size()); }
+    int SheetCount() const { return static_cast<int>(Sheets.size()); }
     // 1-based.
-    TWorksheet& Sheet(int index) const { return *sheets_[static_cast<std::size_t>(index - 1)]; }
+    TWorksheet& Sheet(int index) const { return *Sheets[static_cast<std::size_t>(index - 1)]; }
     // False, changing nothing, when the name is not one a sheet can carry or
     // another sheet of this workbook carries it (letter case aside).
     bool RenameSheet(int index, std::string_view name);
 
     int NumberFormatIndex(std::string_view format);
-    const std::vector<std::string>& NumberFormats() const { return formats_; }
+    const std::vector<std::string>& NumberFormats() const { return Formats; }
 
-    bool Shown() const { return shown_; }
-    void MarkShown() { shown_ = true; }
+    bool Shown() const { return WasShown; }
+    void MarkShown() { WasShown = true; }
 
 private:
-    std::vector<std::unique_ptr<TWorksheet>> sheets_;
-    std::vector<std::string> formats_;
-    bool shown_ = false;
+    std::vector<std::unique_ptr<TWorksheet>> Sheets;
+    std::vector<std::string> Formats;
+    bool WasShown = false;
 };
 
 // Whether a text can name a sheet: 1 to 31 characters, none of []:*?/\,
@@ -144,30 +144,30 @@ public:
 
     // Every later call on the application or anything in it fails, as
     // calls into a spreadsheet program that has been closed do.
-    void Quit() { closed_ = true; }
-    bool IsClosed() const { return closed_; }
+    void Quit() { Closed = true; }
+    bool IsClosed() const { return Closed; }
     // Throws when the application has been closed.
     void CheckRunning() const;
 
-    bool Visible() const { return visible_; }
+    bool Visible() const { return Visibility; }
     // Presents the workbooks not shown yet when it becomes visible.
     void SetVisible(bool visible);
-    void SetPresenter(TPresenter presenter) { presenter_ = std::move(presenter); }
+    void SetPresenter(TPresenter presenter) { Presenter = std::move(presenter); }
 
-    int SheetsInNewWorkbook() const { return sheetsInNewWorkbook_; }
+    int SheetsInNewWorkbook() const { return NewWorkbookSheets; }
     // 1..255, as the spreadsheet program allows.
     void SetSheetsInNewWorkbook(int count);
 
     std::shared_ptr<TWorkbook> AddWorkbook();
-    int WorkbookCount() const { return static_cast<int>(workbooks_.size()); }
+    int WorkbookCount() const { return static_cast<int>(Workbooks.size()); }
     std::shared_ptr<TWorkbook> WorkbookAt(int index) const; // 1-based
 
 private:
-    bool closed_ = false;
-    bool visible_ = false;
-    int sheetsInNewWorkbook_ = 3;
-    TPresenter presenter_;
-    std::vector<std::shared_ptr<TWorkbook>> workbooks_;
+    bool Closed = false;
+    bool Visibility = false;
+    int NewWorkbookSheets = 3;
+    TPresenter Presenter;
+    std::vector<std::shared_ptr<TWorkbook>> Workbooks;
 };
 
 } // namespace spreadsheet

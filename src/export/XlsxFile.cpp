@@ -51,22 +51,22 @@ void Check(lxw_error error, const char* what) {
 // One libxlsxwriter format per distinct combination of attributes.
 class FormatCache {
 public:
-    FormatCache(lxw_workbook* book, const TWorkbook& workbook) : book_(book), workbook_(workbook) {}
+    FormatCache(lxw_workbook* book, const TWorkbook& workbook) : Book(book), Workbook(workbook) {}
 
     lxw_format* Get(const TCellStyle& style) {
         if (style.IsEmpty())
             return nullptr;
         const auto key = std::make_tuple(style.NumberFormat, style.Horizontal, style.Vertical,
                                          style.Bold, style.Italic, style.Underline);
-        if (const auto found = formats_.find(key); found != formats_.end())
+        if (const auto found = Formats.find(key); found != Formats.end())
             return found->second;
-        lxw_format* format = workbook_add_format(book_);
+        lxw_format* format = workbook_add_format(Book);
         if (!format)
             throw std::runtime_error("no memory for a cell format");
         if (style.NumberFormat >= 0)
             format_set_num_format(
                 format,
-                workbook_.NumberFormats()[static_cast<std::size_t>(style.NumberFormat)].c_str());
+                Workbook.NumberFormats()[static_cast<std::size_t>(style.NumberFormat)].c_str());
         if (style.Horizontal > 0)
             format_set_align(format, HorizontalAlign[style.Horizontal]);
         if (style.Vertical >= 0)
@@ -77,14 +77,14 @@ public:
             format_set_italic(format);
         if (style.Underline > 0)
             format_set_underline(format, Underlines[style.Underline]);
-        formats_.emplace(key, format);
+        Formats.emplace(key, format);
         return format;
     }
 
 private:
-    lxw_workbook* book_;
-    const TWorkbook& workbook_;
-    std::map<std::tuple<int, int, int, int, int, int>, lxw_format*> formats_;
+    lxw_workbook* Book;
+    const TWorkbook& Workbook;
+    std::map<std::tuple<int, int, int, int, int, int>, lxw_format*> Formats;
 };
 
 // A value block while the rows it covers are written.
@@ -96,15 +96,15 @@ struct ActiveValues {
 class SheetWriter {
 public:
     SheetWriter(lxw_worksheet* sheet, const TWorksheet& source, FormatCache& formats)
-        : sheet_(sheet), source_(source), formats_(formats) {}
+        : Sheet(sheet), Source(source), Formats(formats) {}
 
     void Write() {
         WriteWidths();
         std::vector<const TValueBlock*> values;
-        for (const TValueBlock& b : source_.Values())
+        for (const TValueBlock& b : Source.Values())
             values.push_back(&b);
         std::vector<const TStyleRange*> styles;
-        for (const TStyleRange& s : source_.Styles())
+        for (const TStyleRange& s : Source.Styles())
             styles.push_back(&s);
         const auto byTop = [](const auto* a, const auto* b) {
             return std::tie(a->Area.Row, a->Sequence) < std::tie(b->Area.Row, b->Sequence);
@@ -154,7 +154,7 @@ public:
 
 private:
     void WriteWidths() {
-        const auto& widths = source_.ColumnWidths();
+        const auto& widths = Source.ColumnWidths();
         for (auto it = widths.begin(); it != widths.end();) {
             auto last = it;
             for (auto next = std::next(it);
@@ -162,7 +162,7 @@ private:
                  next->second == it->second;
                  ++next)
                 last = next;
-            Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(it->first - 1),
+            Check(worksheet_set_column(Sheet, static_cast<lxw_col_t>(it->first - 1),
                                        static_cast<lxw_col_t>(last->first - 1), it->second,
                                        nullptr),
                   "column width");
@@ -217,7 +217,7 @@ private:
         const std::size_t width = static_cast<std::size_t>(last - first + 1);
 
         // Formats depend only on which ranges cover the row.
-        if (stylesChanged || first != formatFirst_ || width != rowFormats_.size()) {
+        if (stylesChanged || first != FormatFirst || width != RowFormats.size()) {
             std::vector<const TStyleRange*> ordered(activeStyles);
             std::sort(ordered.begin(), ordered.end(),
                       [](const TStyleRange* a, const TStyleRange* b) {
@@ -227,13 +227,13 @@ private:
             for (const TStyleRange* s : ordered)
                 for (int c = s->Area.Column; c <= s->Area.LastColumn(); ++c)
                     styles[static_cast<std::size_t>(c - first)].Apply(s->Style);
-            rowFormats_.resize(width);
+            RowFormats.resize(width);
             for (std::size_t k = 0; k < width; ++k)
-                rowFormats_[k] = formats_.Get(styles[k]);
-            formatFirst_ = first;
+                RowFormats[k] = Formats.Get(styles[k]);
+            FormatFirst = first;
         }
 
-        cells_.assign(width, nullptr);
+        Cells.assign(width, nullptr);
         for (ActiveValues& a : activeValues) {
             const TCellRect& area = a.Block->Area;
             if (a.Block->Value.GetKind() == TVariant::Kind::Rows) {
@@ -242,10 +242,10 @@ private:
                 a.Block->Value.AsRows()->FillRow(row - area.Row, a.Row);
             }
             for (int c = area.Column; c <= area.LastColumn(); ++c)
-                cells_[static_cast<std::size_t>(c - first)] = &CellOf(a, row, c);
+                Cells[static_cast<std::size_t>(c - first)] = &CellOf(a, row, c);
         }
         for (std::size_t k = 0; k < width; ++k)
-            WriteCell(row - 1, first - 1 + static_cast<int>(k), cells_[k], rowFormats_[k]);
+            WriteCell(row - 1, first - 1 + static_cast<int>(k), Cells[k], RowFormats[k]);
     }
 
     void WriteCell(int row, int column, const TVariant* value, lxw_format* format) {
@@ -256,7 +256,7 @@ private:
         switch (kind) {
         case TVariant::Kind::String:
             if (!value->AsString().empty()) {
-                error = worksheet_write_string(sheet_, r, c, value->AsString().c_str(), format);
+                error = worksheet_write_string(Sheet, r, c, value->AsString().c_str(), format);
                 break;
             }
             [[fallthrough]];
@@ -264,31 +264,31 @@ private:
         case TVariant::Kind::Array:
         case TVariant::Kind::Rows:
             if (format)
-                error = worksheet_write_blank(sheet_, r, c, format);
+                error = worksheet_write_blank(Sheet, r, c, format);
             break;
         case TVariant::Kind::Bool:
-            error = worksheet_write_boolean(sheet_, r, c, value->AsBool(), format);
+            error = worksheet_write_boolean(Sheet, r, c, value->AsBool(), format);
             break;
         case TVariant::Kind::Integer:
-            error = worksheet_write_number(sheet_, r, c, static_cast<double>(value->AsInteger()),
+            error = worksheet_write_number(Sheet, r, c, static_cast<double>(value->AsInteger()),
                                            format);
             break;
         case TVariant::Kind::Double:
             if (std::isfinite(value->AsDouble()))
-                error = worksheet_write_number(sheet_, r, c, value->AsDouble(), format);
+                error = worksheet_write_number(Sheet, r, c, value->AsDouble(), format);
             else
-                error = worksheet_write_formula(sheet_, r, c, "=NA()", format);
+                error = worksheet_write_formula(Sheet, r, c, "=NA()", format);
             break;
         }
         Check(error, "cell");
     }
 
-    lxw_worksheet* sheet_;
-    const TWorksheet& source_;
-    FormatCache& formats_;
-    std::vector<lxw_format*> rowFormats_;
-    int formatFirst_ = 0;
-    std::vector<const TVariant*> cells_;
+    lxw_worksheet* Sheet;
+    const TWorksheet& Source;
+    FormatCache& Formats;
+    std::vector<lxw_format*> RowFormats;
+    int FormatFirst = 0;
+    std::vector<const TVariant*> Cells;
 };
 
 // Frees a libxlsxwriter workbook that was not closed (an abandoned write).

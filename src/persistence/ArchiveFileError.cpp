@@ -68,10 +68,10 @@ const char* ArchiveFaultText(ArchiveFault fault) {
 }
 
 ArchiveFileError::ArchiveFileError(ArchiveFault fault)
-    : std::runtime_error(ArchiveFaultText(fault)), fault_(fault) {}
+    : std::runtime_error(ArchiveFaultText(fault)), FaultKind(fault) {}
 
 ArchiveFileError::ArchiveFileError(ArchiveFault fault, const std::string& message)
-    : std::runtime_error(message), fault_(fault) {}
+    : std::runtime_error(message), FaultKind(fault) {}
 
 std::string FileSystemErrorText(int error) {
     for (const ErrnoText& t : ErrnoTexts)

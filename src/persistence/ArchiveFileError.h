@@ -38,10 +38,10 @@ public:
     explicit ArchiveFileError(ArchiveFault fault);
     ArchiveFileError(ArchiveFault fault, const std::string& message);
 
-    ArchiveFault Fault() const { return fault_; }
+    ArchiveFault Fault() const { return FaultKind; }
 
 private:
-    ArchiveFault fault_;
+    ArchiveFault FaultKind;
 };
 
 // Russian text for a system error number, for the file messages.

@@ -29,17 +29,17 @@ void CheckCount(std::size_t count, const char* listName) {
 
 class BlockWriter {
 public:
-    explicit BlockWriter(const std::filesystem::path& file) : file_(file) {
+    explicit BlockWriter(const std::filesystem::path& file) : Path(file) {
         std::error_code ec;
-        existed_ = std::filesystem::exists(file, ec);
-        if (!out_.Open(file))
+        Existed = std::filesystem::exists(file, ec);
+        if (!Out.Open(file))
             throw ArchiveFileError(ArchiveFault::CreateFailed,
                                    std::string(ArchiveFaultText(ArchiveFault::CreateFailed)) + " " +
-                                       Quoted(file) + ": " + FileSystemErrorText(out_.Error()));
+                                       Quoted(file) + ": " + FileSystemErrorText(Out.Error()));
     }
 
     void Write(const void* data, std::size_t size) {
-        if (!out_.Write(data, size))
+        if (!Out.Write(data, size))
             Fail();
     }
 
@@ -56,23 +56,23 @@ public:
     }
 
     void Commit() {
-        if (!out_.Commit())
+        if (!Out.Commit())
             Fail();
     }
 
 private:
     [[noreturn]] void Fail() {
-        const int error = out_.Error();
-        out_.Discard();
+        const int error = Out.Error();
+        Out.Discard();
         throw ArchiveFileError(ArchiveFault::WriteFailed,
                                std::string(ArchiveFaultText(ArchiveFault::WriteFailed)) + " " +
-                                   Quoted(file_) + ": " + FileSystemErrorText(error) +
-                                   (existed_ ? ". Прежний файл остался без изменений." : "."));
+                                   Quoted(Path) + ": " + FileSystemErrorText(error) +
+                                   (Existed ? ". Прежний файл остался без изменений." : "."));
     }
 
-    std::filesystem::path file_;
-    bool existed_ = false;
-    AtomicFileWriter out_;
+    std::filesystem::path Path;
+    bool Existed = false;
+    AtomicFileWriter Out;
 };
 
 } // namespace

@@ -55,102 +55,102 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 bool AtomicFileWriter::Fail(int error) {
-    if (error_ == 0)
-        error_ = error != 0 ? error : EIO;
+    if (FirstError == 0)
+        FirstError = error != 0 ? error : EIO;
     return false;
 }
 
 bool AtomicFileWriter::Open(const std::filesystem::path& target, mode_t mode) {
     Discard();
-    error_ = 0;
+    FirstError = 0;
     std::error_code ec;
-    target_ = target;
+    TargetPath = target;
     if (std::filesystem::is_symlink(target, ec)) {
         const auto resolved = std::filesystem::canonical(target, ec);
         if (!ec)
-            target_ = resolved;
+            TargetPath = resolved;
     }
     // A device node, a FIFO or a folder is never replaced by a file.
-    if (const int error = ReplaceableFileError(target_); error != 0)
+    if (const int error = ReplaceableFileError(TargetPath); error != 0)
         return Fail(error);
     struct stat existing {};
-    const bool keepMode = ::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool keepMode = ::stat(TargetPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
-        temporary_ = TemporaryName(target_);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd_ >= 0)
+        TemporaryPath = TemporaryName(TargetPath);
+        Fd = ::open(TemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (Fd >= 0)
             break;
         if (errno != EEXIST) {
             const int error = errno;
-            temporary_.clear();
+            TemporaryPath.clear();
             return Fail(error);
         }
     }
-    if (fd_ < 0) {
-        temporary_.clear();
+    if (Fd < 0) {
+        TemporaryPath.clear();
         return Fail(EEXIST);
     }
     if (keepMode)
-        ::fchmod(fd_, existing.st_mode & 07777);
-    buffer_.reserve(BufferSize);
+        ::fchmod(Fd, existing.st_mode & 07777);
+    Buffer.reserve(BufferSize);
     return true;
 }
 
 bool AtomicFileWriter::Flush() {
-    if (error_ != 0 || fd_ < 0)
+    if (FirstError != 0 || Fd < 0)
         return Fail(EBADF);
     int error = 0;
-    const bool ok = WriteAll(fd_, buffer_.data(), buffer_.size(), error);
-    buffer_.clear();
+    const bool ok = WriteAll(Fd, Buffer.data(), Buffer.size(), error);
+    Buffer.clear();
     return ok || Fail(error);
 }
 
 bool AtomicFileWriter::Write(const void* data, std::size_t size) {
-    if (error_ != 0 || fd_ < 0)
+    if (FirstError != 0 || Fd < 0)
         return Fail(EBADF);
     const char* bytes = static_cast<const char*>(data);
-    if (buffer_.size() + size > BufferSize && !Flush())
+    if (Buffer.size() + size > BufferSize && !Flush())
         return false;
     if (size >= BufferSize) {
         int error = 0;
-        return WriteAll(fd_, bytes, size, error) || Fail(error);
+        return WriteAll(Fd, bytes, size, error) || Fail(error);
     }
-    buffer_.insert(buffer_.end(), bytes, bytes + size);
+    Buffer.insert(Buffer.end(), bytes, bytes + size);
     return true;
 }
 
 bool AtomicFileWriter::Commit() {
     if (!Flush())
         return false;
-    if (::fsync(fd_) != 0)
+    if (::fsync(Fd) != 0)
         return Fail(errno);
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = Fd;
+    Fd = -1;
     if (::close(fd) != 0) {
         Fail(errno);
         Discard();
         return false;
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::rename(TemporaryPath.c_str(), TargetPath.c_str()) != 0) {
         Fail(errno);
         Discard();
         return false;
     }
-    temporary_.clear();
-    SyncFolder(target_.parent_path());
+    TemporaryPath.clear();
+    SyncFolder(TargetPath.parent_path());
     return true;
 }
 
 void AtomicFileWriter::Discard() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (Fd >= 0) {
+        ::close(Fd);
+        Fd = -1;
     }
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+    if (!TemporaryPath.empty()) {
+        ::unlink(TemporaryPath.c_str());
+        TemporaryPath.clear();
     }
-    buffer_.clear();
+    Buffer.clear();
 }
 
 } // namespace persistence

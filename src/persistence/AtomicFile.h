@@ -33,18 +33,18 @@ public:
     void Discard();
 
     // errno of the first failure, 0 if none.
-    int Error() const { return error_; }
-    const std::filesystem::path& Target() const { return target_; }
+    int Error() const { return FirstError; }
+    const std::filesystem::path& Target() const { return TargetPath; }
 
 private:
     bool Fail(int error);
     bool Flush();
 
-    std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    int fd_ = -1;
-    int error_ = 0;
-    std::vector<char> buffer_;
+    std::filesystem::path TargetPath;
+    std::filesystem::path TemporaryPath;
+    int Fd = -1;
+    int FirstError = 0;
+    std::vector<char> Buffer;
 };
 
 } // namespace persistence

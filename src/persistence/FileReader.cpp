@@ -15,44 +15,44 @@ constexpr std::size_t BufferSize = 64 * 1024;
 } // namespace
 
 FileReader::~FileReader() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (Fd >= 0)
+        ::close(Fd);
 }
 
 bool FileReader::Open(const std::filesystem::path& file) {
-    if (fd_ >= 0)
-        ::close(fd_);
-    error_ = 0;
-    consumed_ = 0;
-    begin_ = end_ = 0;
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = errno;
+    if (Fd >= 0)
+        ::close(Fd);
+    LastError = 0;
+    Consumed = 0;
+    BufferBegin = BufferEnd = 0;
+    Fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) {
+        LastError = errno;
         return false;
     }
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd_);
-        fd_ = -1;
+    if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        LastError = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(Fd);
+        Fd = -1;
         return false;
     }
-    size_ = static_cast<std::uint64_t>(info.st_size);
-    buffer_.resize(BufferSize);
+    FileSize = static_cast<std::uint64_t>(info.st_size);
+    Buffer.resize(BufferSize);
     return true;
 }
 
 bool FileReader::Fill() {
-    begin_ = end_ = 0;
-    while (fd_ >= 0 && error_ == 0) {
-        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    BufferBegin = BufferEnd = 0;
+    while (Fd >= 0 && LastError == 0) {
+        const ssize_t n = ::read(Fd, Buffer.data(), Buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error_ = errno;
+            LastError = errno;
             return false;
         }
-        end_ = static_cast<std::size_t>(n);
+        BufferEnd = static_cast<std::size_t>(n);
         return n > 0;
     }
     return false;
@@ -62,19 +62,19 @@ std::size_t FileReader::Read(void* data, std::size_t size) {
     auto* out = static_cast<std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < size) {
-        if (begin_ == end_ && !Fill())
+        if (BufferBegin == BufferEnd && !Fill())
             break;
-        const std::size_t n = std::min(size - done, end_ - begin_);
-        std::memcpy(out + done, buffer_.data() + begin_, n);
-        begin_ += n;
+        const std::size_t n = std::min(size - done, BufferEnd - BufferBegin);
+        std::memcpy(out + done, Buffer.data() + BufferBegin, n);
+        BufferBegin += n;
         done += n;
     }
-    consumed_ += done;
+    Consumed += done;
     return done;
 }
 
 std::uint64_t FileReader::Remaining() const {
-    return size_ > consumed_ ? size_ - consumed_ : 0;
+    return FileSize > Consumed ? FileSize - Consumed : 0;
 }
 
 bool ReadFilePrefix(const std::filesystem::path& file, std::size_t limit, std::string& content,

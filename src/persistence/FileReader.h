@@ -26,18 +26,18 @@ public:
     // Bytes between the read position and the end of the file as it was opened.
     std::uint64_t Remaining() const;
 
-    int Error() const { return error_; }
+    int Error() const { return LastError; }
 
 private:
     bool Fill();
 
-    int fd_ = -1;
-    int error_ = 0;
-    std::uint64_t size_ = 0;
-    std::uint64_t consumed_ = 0;
-    std::vector<std::uint8_t> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+    int Fd = -1;
+    int LastError = 0;
+    std::uint64_t FileSize = 0;
+    std::uint64_t Consumed = 0;
+    std::vector<std::uint8_t> Buffer;
+    std::size_t BufferBegin = 0;
+    std::size_t BufferEnd = 0;
 };
 
 // Reads at most `limit` bytes of a regular file. False when it cannot be

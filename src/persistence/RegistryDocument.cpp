@@ -98,24 +98,24 @@ void SetKeyValue(RegistryKey& key, std::string_view name, RegistryValue value) {
 }
 
 RegistryKey* RegistryDocument::FindKey(std::string_view fullName) {
-    return FindIn(keys_, fullName);
+    return FindIn(KeyList, fullName);
 }
 
 const RegistryKey* RegistryDocument::FindKey(std::string_view fullName) const {
-    return FindIn(keys_, fullName);
+    return FindIn(KeyList, fullName);
 }
 
 RegistryKey& RegistryDocument::AddParsedKey(std::string fullName) {
     if (auto* key = FindKey(fullName))
         return *key;
-    keys_.push_back(RegistryKey{std::move(fullName), {}});
-    return keys_.back();
+    KeyList.push_back(RegistryKey{std::move(fullName), {}});
+    return KeyList.back();
 }
 
 bool RegistryDocument::HasKey(std::string_view path) const {
     const std::string full = FullKeyName(path);
     std::string_view rest;
-    return std::any_of(keys_.begin(), keys_.end(), [&](const RegistryKey& k) {
+    return std::any_of(KeyList.begin(), KeyList.end(), [&](const RegistryKey& k) {
         return EqualsIgnoreAsciiCase(k.Name, full) || IsBelow(k.Name, full, rest);
     });
 }
@@ -131,7 +131,7 @@ bool RegistryDocument::CreateKey(std::string_view path) {
 bool RegistryDocument::DeleteKey(std::string_view path) {
     const std::string full = FullKeyName(path);
     std::string_view rest;
-    const auto removed = std::erase_if(keys_, [&](const RegistryKey& k) {
+    const auto removed = std::erase_if(KeyList, [&](const RegistryKey& k) {
         return EqualsIgnoreAsciiCase(k.Name, full) || IsBelow(k.Name, full, rest);
     });
     return removed > 0;
@@ -194,7 +194,7 @@ std::optional<std::vector<std::uint8_t>> RegistryDocument::GetBinary(std::string
 std::vector<std::string> RegistryDocument::SubkeyNames(std::string_view path) const {
     const std::string full = FullKeyName(path);
     std::vector<std::string> names;
-    for (const RegistryKey& k : keys_) {
+    for (const RegistryKey& k : KeyList) {
         std::string_view rest;
         if (IsBelow(k.Name, full, rest))
             AddUnique(names, rest.substr(0, rest.find('\\')));

@@ -51,7 +51,7 @@ public:
     std::vector<std::string> SubkeyNames(std::string_view path) const;
     std::vector<std::string> ValueNames(std::string_view path) const;
 
-    const std::vector<RegistryKey>& Keys() const { return keys_; }
+    const std::vector<RegistryKey>& Keys() const { return KeyList; }
     // Adds a key read from a file (full name); a key listed twice is merged,
     // the later value of a name winning, as an import would do.
     RegistryKey& AddParsedKey(std::string fullName);
@@ -64,7 +64,7 @@ private:
     const RegistryValue* FindOfType(std::string_view path, std::string_view name,
                                     std::uint32_t type) const;
 
-    std::vector<RegistryKey> keys_;
+    std::vector<RegistryKey> KeyList;
 };
 
 // The full name of a program key path: "\Software\X" -> "HKEY_CURRENT_USER\Software\X".

@@ -44,31 +44,31 @@ std::filesystem::path HomeFolder() {
 class StoreLock {
 public:
     explicit StoreLock(const std::filesystem::path& lockFile) {
-        fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
+        Fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (Fd < 0)
             return;
         const auto deadline = std::chrono::steady_clock::now() + LockWait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) ||
                 std::chrono::steady_clock::now() >= deadline) {
-                ::close(fd_);
-                fd_ = -1;
+                ::close(Fd);
+                Fd = -1;
                 return;
             }
             std::this_thread::sleep_for(LockRetry);
         }
     }
     ~StoreLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (Fd >= 0)
+            ::close(Fd);
     }
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return Fd >= 0; }
 
 private:
-    int fd_ = -1;
+    int Fd = -1;
 };
 
 // The file's bytes; a missing file reads as empty. False when the file is
@@ -116,7 +116,7 @@ std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& file
 
 } // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+SettingsStore::SettingsStore(std::filesystem::path file) : StoreFile(std::move(file)) {}
 
 SettingsStore SettingsStore::ForCurrentUser() {
     if (const char* dir = std::getenv(ConfigDirVariable); dir && *dir)
@@ -130,26 +130,26 @@ SettingsStore SettingsStore::ForCurrentUser() {
 }
 
 std::filesystem::path SettingsStore::LockFile() const {
-    std::filesystem::path lock = file_;
+    std::filesystem::path lock = StoreFile;
     lock += ".lock";
     return lock;
 }
 
 RegistryDocument SettingsStore::Read() const {
     std::string bytes;
-    ReadStoreBytes(file_, bytes);
+    ReadStoreBytes(StoreFile, bytes);
     return ParseRegistryFile(bytes).Document;
 }
 
 bool SettingsStore::Update(const std::function<void(RegistryDocument&)>& change) const {
     std::error_code ec;
-    if (file_.has_parent_path())
-        std::filesystem::create_directories(file_.parent_path(), ec);
+    if (StoreFile.has_parent_path())
+        std::filesystem::create_directories(StoreFile.parent_path(), ec);
     StoreLock lock(LockFile());
     if (!lock.Held())
         return false;
     std::string before;
-    if (!ReadStoreBytes(file_, before))
+    if (!ReadStoreBytes(StoreFile, before))
         return false;
     const RegistryParse parsed = ParseRegistryFile(before);
     RegistryDocument document = parsed.Document;
@@ -159,14 +159,15 @@ bool SettingsStore::Update(const std::function<void(RegistryDocument&)>& change)
     // What did not parse is still the user's: it goes aside whole before
     // the file is replaced, or the file is not replaced at all.
     if (parsed.Damaged) {
-        const auto aside = KeepAside(file_);
+        const auto aside = KeepAside(StoreFile);
         if (!aside)
             return false;
-        NoteKeptAsideStore({file_, *aside});
+        NoteKeptAsideStore({StoreFile, *aside});
     }
     const std::string after = FormatRegistryText(document);
     AtomicFileWriter writer;
-    return writer.Open(file_, 0600) && writer.Write(after.data(), after.size()) && writer.Commit();
+    return writer.Open(StoreFile, 0600) && writer.Write(after.data(), after.size()) &&
+           writer.Commit();
 }
 
 } // namespace persistence

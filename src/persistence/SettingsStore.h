@@ -25,7 +25,7 @@ public:
     // XDG_CONFIG_HOME is unset or not absolute.
     static SettingsStore ForCurrentUser();
 
-    const std::filesystem::path& File() const { return file_; }
+    const std::filesystem::path& File() const { return StoreFile; }
     std::filesystem::path LockFile() const;
 
     RegistryDocument Read() const;
@@ -39,7 +39,7 @@ public:
     bool Update(const std::function<void(RegistryDocument&)>& change) const;
 
 private:
-    std::filesystem::path file_;
+    std::filesystem::path StoreFile;
 };
 
 inline constexpr const char* ConfigDirVariable = "RX58_CONFIG_DIR";

@@ -23,10 +23,10 @@ class ArchiveRows {
 public:
     ArchiveRows(const Edition& edition, int kind);
 
-    const Edition& GetEdition() const { return *edition_; }
-    int Kind() const { return kind_; }
-    const std::vector<const char*>& Captions() const { return captions_; }
-    int ColumnCount() const { return static_cast<int>(captions_.size()); }
+    const Edition& GetEdition() const { return *Ed; }
+    int Kind() const { return ViewKind; }
+    const std::vector<const char*>& Captions() const { return CaptionTexts; }
+    int ColumnCount() const { return static_cast<int>(CaptionTexts.size()); }
 
     // Each replaces the rows with the records of `list` that the decoder
     // accepts, in list order: hourly records decoded as kind 0, daily and
@@ -38,10 +38,10 @@ public:
     void ShowJournal(const RX58Journal& list);
     void Clear();
 
-    std::size_t RowCount() const { return rowCount_; }
+    std::size_t RowCount() const { return ShownRows; }
     // The position in the list of the record that row `row` shows.
     std::size_t RecordOfRow(std::size_t row) const {
-        return rowRecords_.empty() ? row : rowRecords_[row];
+        return RowRecords.empty() ? row : RowRecords[row];
     }
     // The texts of row `row` in column order (none past the last row);
     // `texts` is resized and its strings reused.
@@ -49,7 +49,7 @@ public:
 
     // How many rows have been decoded since the list was handed over: a
     // view decodes what it paints, not the whole list.
-    std::size_t RowsDecoded() const { return rowsDecoded_; }
+    std::size_t RowsDecoded() const { return DecodedRows; }
 
     // The rows a width estimate reads: the first and the last `perEnd`
     // (the newest and the oldest records, which hold the largest and the
@@ -69,23 +69,23 @@ private:
     template <class List, class Accepts>
     void Index(const List& list, Accepts accepts);
 
-    const Edition* edition_;
-    int kind_;
-    std::vector<const char*> captions_;
+    const Edition* Ed;
+    int ViewKind;
+    std::vector<const char*> CaptionTexts;
 
-    Source source_ = Source::None;
-    int decodeKind_ = 0;
-    RX58Archive hourly_;
-    RX58FullArchive full_;
-    RX58Journal journal_;
-    std::size_t rowCount_ = 0;
-    std::size_t rowsDecoded_ = 0;
+    Source ListSource = Source::None;
+    int DecodeKind = 0;
+    RX58Archive HourlyList;
+    RX58FullArchive FullList;
+    RX58Journal JournalList;
+    std::size_t ShownRows = 0;
+    std::size_t DecodedRows = 0;
     // The record of each row; empty while every record of the list shows,
     // as is usual, so the index costs nothing then.
-    std::vector<std::uint32_t> rowRecords_;
+    std::vector<std::uint32_t> RowRecords;
 
-    RX58_namespace::ArchiveDecodeStruct archiveDecoder_;
-    RX58_namespace::JournalDecodeStruct journalDecoder_;
+    RX58_namespace::ArchiveDecodeStruct ArchiveDecoder;
+    RX58_namespace::JournalDecodeStruct JournalDecoder;
 };
 
 } // namespace views

@@ -77,14 +77,14 @@ bool ParseChartDate(const std::string& text, double& date) {
 
 void ArchiveSeries::Build(ArchiveRows& rows, std::span<const int> columns) {
     const std::size_t count = rows.RowCount();
-    dates_.clear();
-    breakBefore_.clear();
-    rows_.clear();
-    values_.assign(columns.size(), {});
-    dates_.reserve(count);
-    breakBefore_.reserve(count);
-    rows_.reserve(count);
-    for (auto& v : values_)
+    PointDates.clear();
+    Breaks.clear();
+    PointRows.clear();
+    SeriesValues.assign(columns.size(), {});
+    PointDates.reserve(count);
+    Breaks.reserve(count);
+    PointRows.reserve(count);
+    for (auto& v : SeriesValues)
         v.reserve(count);
 
     std::vector<std::string> texts;
@@ -100,26 +100,26 @@ void ArchiveSeries::Build(ArchiveRows& rows, std::span<const int> columns) {
             breakPending = true; // a row without a readable date has no place on the axis
             continue;
         }
-        breakBefore_.push_back(!dates_.empty() && (breakPending || refusedBefore) ? 1 : 0);
+        Breaks.push_back(!PointDates.empty() && (breakPending || refusedBefore) ? 1 : 0);
         breakPending = false;
-        dates_.push_back(date);
-        rows_.push_back(static_cast<std::uint32_t>(row));
+        PointDates.push_back(date);
+        PointRows.push_back(static_cast<std::uint32_t>(row));
         for (std::size_t s = 0; s < columns.size(); ++s) {
             const auto c = static_cast<std::size_t>(columns[s]);
-            values_[s].push_back(c < texts.size() ? CellNumber(texts[c]) : NoValue);
+            SeriesValues[s].push_back(c < texts.size() ? CellNumber(texts[c]) : NoValue);
         }
     }
 }
 
 std::size_t ArchiveSeries::Nearest(double date) const {
-    if (dates_.empty())
+    if (PointDates.empty())
         return 0;
     // Dates are not always ascending (a device's clock may have been set
     // back), so the nearest is searched, not bisected.
     std::size_t best = 0;
-    double bestDistance = std::abs(dates_[0] - date);
-    for (std::size_t i = 1; i < dates_.size(); ++i) {
-        const double d = std::abs(dates_[i] - date);
+    double bestDistance = std::abs(PointDates[0] - date);
+    for (std::size_t i = 1; i < PointDates.size(); ++i) {
+        const double d = std::abs(PointDates[i] - date);
         if (d < bestDistance) {
             best = i;
             bestDistance = d;

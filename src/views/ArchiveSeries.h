@@ -39,27 +39,27 @@ public:
     // scheme) is a gap too.
     void Build(ArchiveRows& rows, std::span<const int> columns);
 
-    std::size_t PointCount() const { return dates_.size(); }
-    std::size_t SeriesCount() const { return values_.size(); }
-    const std::vector<double>& Dates() const { return dates_; }
+    std::size_t PointCount() const { return PointDates.size(); }
+    std::size_t SeriesCount() const { return SeriesValues.size(); }
+    const std::vector<double>& Dates() const { return PointDates; }
     // Values of series `series` per point; NaN where the cell holds none.
-    const std::vector<double>& Values(std::size_t series) const { return values_[series]; }
+    const std::vector<double>& Values(std::size_t series) const { return SeriesValues[series]; }
     // Whether the line breaks before point `point`: refused records lay
     // between it and the one before.
-    bool BreakBefore(std::size_t point) const { return breakBefore_[point] != 0; }
+    bool BreakBefore(std::size_t point) const { return Breaks[point] != 0; }
     // The view's row that point `point` was read from: its texts are what a
     // hover shows.
-    std::size_t RowOf(std::size_t point) const { return rows_[point]; }
+    std::size_t RowOf(std::size_t point) const { return PointRows[point]; }
 
     // The point whose date is nearest to `date` (the earlier on a tie);
     // PointCount() when there is none.
     std::size_t Nearest(double date) const;
 
 private:
-    std::vector<double> dates_;
-    std::vector<std::vector<double>> values_;
-    std::vector<std::uint8_t> breakBefore_;
-    std::vector<std::uint32_t> rows_;
+    std::vector<double> PointDates;
+    std::vector<std::vector<double>> SeriesValues;
+    std::vector<std::uint8_t> Breaks;
+    std::vector<std::uint32_t> PointRows;
 };
 
 // What is drawn of one series between two dates at a given width: each

@@ -108,89 +108,89 @@ const char* KindTitle(int kind) {
 } // namespace
 
 TArchiveChartView::TArchiveChartView(const Edition& edition, int kind, QWidget* parent)
-    : QWidget(parent), edition_(&edition), kind_(kind),
-      columns_(views::ChartColumns(edition, kind)), columnList_(new QListWidget(this)),
-      chart_(new QChart), chartView_(new QChartView(chart_, this)), axisX_(new QDateTimeAxis),
-      axisY_(new QValueAxis), hoverLabel_(new QLabel(this)),
-      resetButton_(new QPushButton(QStringLiteral("Весь период"), this)),
-      saveButton_(new QPushButton(QStringLiteral("Сохранить график..."), this)),
-      redrawTimer_(new QTimer(this)) {
-    columnList_->setObjectName(QStringLiteral("ChartColumnList"));
-    chartView_->setObjectName(QStringLiteral("ChartView"));
-    hoverLabel_->setObjectName(QStringLiteral("ChartHoverLabel"));
-    resetButton_->setObjectName(QStringLiteral("ChartResetZoomButton"));
-    saveButton_->setObjectName(QStringLiteral("ChartSaveButton"));
+    : QWidget(parent), Ed(&edition), ViewKind(kind), Columns(views::ChartColumns(edition, kind)),
+      ColumnList(new QListWidget(this)), ChartWidget(new QChart),
+      ChartViewWidget(new QChartView(ChartWidget, this)), AxisX(new QDateTimeAxis),
+      AxisY(new QValueAxis), HoverLabel(new QLabel(this)),
+      ResetButton(new QPushButton(QStringLiteral("Весь период"), this)),
+      SaveButton(new QPushButton(QStringLiteral("Сохранить график..."), this)),
+      RedrawTimer(new QTimer(this)) {
+    ColumnList->setObjectName(QStringLiteral("ChartColumnList"));
+    ChartViewWidget->setObjectName(QStringLiteral("ChartView"));
+    HoverLabel->setObjectName(QStringLiteral("ChartHoverLabel"));
+    ResetButton->setObjectName(QStringLiteral("ChartResetZoomButton"));
+    SaveButton->setObjectName(QStringLiteral("ChartSaveButton"));
 
-    for (const auto& column : columns_) {
-        auto* item = new QListWidgetItem(QString::fromStdString(column.Caption), columnList_);
+    for (const auto& column : Columns) {
+        auto* item = new QListWidgetItem(QString::fromStdString(column.Caption), ColumnList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    if (columnList_->count() > 0)
-        columnList_->item(0)->setCheckState(Qt::Checked);
-    columnList_->setToolTip(QStringLiteral("Отметьте графы, которые нужно показать"));
-    const int listWidth = columnList_->sizeHintForColumn(0) + 2 * columnList_->frameWidth() +
-                          columnList_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
-    columnList_->setFixedWidth(std::max(listWidth, 110));
+    if (ColumnList->count() > 0)
+        ColumnList->item(0)->setCheckState(Qt::Checked);
+    ColumnList->setToolTip(QStringLiteral("Отметьте графы, которые нужно показать"));
+    const int listWidth = ColumnList->sizeHintForColumn(0) + 2 * ColumnList->frameWidth() +
+                          ColumnList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    ColumnList->setFixedWidth(std::max(listWidth, 110));
 
-    chart_->setTitle(QString::fromUtf8(KindTitle(kind)));
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    chart_->setMargins(QMargins(4, 4, 4, 4));
-    axisX_->setFormat(DateFormat());
-    axisX_->setTitleText(QStringLiteral("Дата"));
-    axisX_->setLabelsAngle(-45);
-    chart_->addAxis(axisX_, Qt::AlignBottom);
-    chart_->addAxis(axisY_, Qt::AlignLeft);
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setRubberBand(QChartView::HorizontalRubberBand);
-    chartView_->setMouseTracking(true);
-    chartView_->viewport()->setMouseTracking(true);
-    chartView_->viewport()->installEventFilter(this);
-    chartView_->installEventFilter(this);
-    chartView_->setFocusPolicy(Qt::StrongFocus);
-    chartView_->setToolTip(
+    ChartWidget->setTitle(QString::fromUtf8(KindTitle(kind)));
+    ChartWidget->legend()->setAlignment(Qt::AlignBottom);
+    ChartWidget->setMargins(QMargins(4, 4, 4, 4));
+    AxisX->setFormat(DateFormat());
+    AxisX->setTitleText(QStringLiteral("Дата"));
+    AxisX->setLabelsAngle(-45);
+    ChartWidget->addAxis(AxisX, Qt::AlignBottom);
+    ChartWidget->addAxis(AxisY, Qt::AlignLeft);
+    ChartViewWidget->setRenderHint(QPainter::Antialiasing);
+    ChartViewWidget->setRubberBand(QChartView::HorizontalRubberBand);
+    ChartViewWidget->setMouseTracking(true);
+    ChartViewWidget->viewport()->setMouseTracking(true);
+    ChartViewWidget->viewport()->installEventFilter(this);
+    ChartViewWidget->installEventFilter(this);
+    ChartViewWidget->setFocusPolicy(Qt::StrongFocus);
+    ChartViewWidget->setToolTip(
         QStringLiteral("Колесо мыши или рамка левой кнопкой — масштаб, правая кнопка — "
                        "назад, стрелки — сдвиг"));
 
-    hoverLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hoverLabel_->setText(HoverHint());
-    hoverLabel_->setMinimumWidth(10);
+    HoverLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    HoverLabel->setText(HoverHint());
+    HoverLabel->setMinimumWidth(10);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(hoverLabel_, 1);
-    buttons->addWidget(resetButton_);
-    buttons->addWidget(saveButton_);
+    buttons->addWidget(HoverLabel, 1);
+    buttons->addWidget(ResetButton);
+    buttons->addWidget(SaveButton);
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
-    right->addWidget(chartView_, 1);
+    right->addWidget(ChartViewWidget, 1);
     right->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(columnList_);
+    layout->addWidget(ColumnList);
     layout->addLayout(right, 1);
 
-    redrawTimer_->setSingleShot(true);
-    redrawTimer_->setInterval(0);
-    connect(redrawTimer_, &QTimer::timeout, this, &TArchiveChartView::Redraw);
-    connect(axisX_, &QDateTimeAxis::rangeChanged, this, [this] {
-        if (!resetting_)
-            wholeRange_ = false; // the user zoomed or panned
+    RedrawTimer->setSingleShot(true);
+    RedrawTimer->setInterval(0);
+    connect(RedrawTimer, &QTimer::timeout, this, &TArchiveChartView::Redraw);
+    connect(AxisX, &QDateTimeAxis::rangeChanged, this, [this] {
+        if (!Resetting)
+            WholeRange = false; // the user zoomed or panned
         ScheduleRedraw();
     });
     // A new width draws a new number of pixels: reduce again at once, so a
     // chart grabbed right after a resize is not drawn for the old width.
     // The whole range is widened to whole steps for the new width too.
-    connect(chart_, &QChart::plotAreaChanged, this, [this] {
-        if (redrawing_ || resetting_)
+    connect(ChartWidget, &QChart::plotAreaChanged, this, [this] {
+        if (Redrawing || Resetting)
             return;
-        if (wholeRange_)
+        if (WholeRange)
             ResetZoom();
         else
             RedrawNow();
     });
-    connect(columnList_, &QListWidget::itemChanged, this, [this] { RebuildLines(); });
-    connect(resetButton_, &QPushButton::clicked, this, &TArchiveChartView::ResetZoom);
-    connect(saveButton_, &QPushButton::clicked, this, &TArchiveChartView::SaveChartAs);
+    connect(ColumnList, &QListWidget::itemChanged, this, [this] { RebuildLines(); });
+    connect(ResetButton, &QPushButton::clicked, this, &TArchiveChartView::ResetZoom);
+    connect(SaveButton, &QPushButton::clicked, this, &TArchiveChartView::SaveChartAs);
     RebuildLines();
 }
 
@@ -201,7 +201,7 @@ QString TArchiveChartView::HoverHint() {
 }
 
 QString TArchiveChartView::DateFormat() const {
-    switch (kind_) {
+    switch (ViewKind) {
     case device::akHourly:
         return QStringLiteral("dd/MM/yy HH:mm");
     case device::akMonthly:
@@ -213,109 +213,109 @@ QString TArchiveChartView::DateFormat() const {
 }
 
 void TArchiveChartView::ShowRows(const views::ArchiveRows& rows) {
-    rows_.emplace(rows);
+    RowSet.emplace(rows);
     BuildSeries();
     ResetZoom();
 }
 
 void TArchiveChartView::BuildSeries() {
     std::vector<int> columns;
-    for (const auto& c : columns_)
+    for (const auto& c : Columns)
         columns.push_back(c.Column);
-    if (rows_)
-        series_.Build(*rows_, columns);
+    if (RowSet)
+        SeriesData.Build(*RowSet, columns);
     else
-        series_ = {};
+        SeriesData = {};
 }
 
 void TArchiveChartView::SetCheckedColumns(const std::vector<int>& columns) {
-    const QSignalBlocker block(columnList_);
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const QSignalBlocker block(ColumnList);
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
         const bool on =
-            std::find(columns.begin(), columns.end(), columns_[i].Column) != columns.end();
-        columnList_->item(static_cast<int>(i))->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            std::find(columns.begin(), columns.end(), Columns[i].Column) != columns.end();
+        ColumnList->item(static_cast<int>(i))->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
     RebuildLines();
 }
 
 std::vector<int> TArchiveChartView::CheckedColumns() const {
     std::vector<int> out;
-    for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (columnList_->item(static_cast<int>(i))->checkState() == Qt::Checked)
-            out.push_back(columns_[i].Column);
+    for (std::size_t i = 0; i < Columns.size(); ++i)
+        if (ColumnList->item(static_cast<int>(i))->checkState() == Qt::Checked)
+            out.push_back(Columns[i].Column);
     return out;
 }
 
 void TArchiveChartView::RebuildLines() {
-    chart_->removeAllSeries();
-    lines_.clear();
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (columnList_->item(static_cast<int>(i))->checkState() != Qt::Checked)
+    ChartWidget->removeAllSeries();
+    Lines.clear();
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
+        if (ColumnList->item(static_cast<int>(i))->checkState() != Qt::Checked)
             continue;
-        lines_.push_back({static_cast<int>(i), QString::fromStdString(columns_[i].Caption), {}, 0});
+        Lines.push_back({static_cast<int>(i), QString::fromStdString(Columns[i].Caption), {}, 0});
     }
-    axisY_->setTitleText(lines_.size() == 1 ? lines_[0].Caption : QStringLiteral("Значение"));
+    AxisY->setTitleText(Lines.size() == 1 ? Lines[0].Caption : QStringLiteral("Значение"));
     Redraw();
 }
 
 void TArchiveChartView::ResetZoom() {
-    resetting_ = true;
-    wholeRange_ = true;
-    const auto& dates = series_.Dates();
+    Resetting = true;
+    WholeRange = true;
+    const auto& dates = SeriesData.Dates();
     if (dates.empty()) {
         // An empty chart still shows a sensible day on its axis.
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
-        axisX_->setRange(today, today.addDays(1));
+        AxisX->setRange(today, today.addDays(1));
     } else {
         const auto [lo, hi] = std::minmax_element(dates.begin(), dates.end());
         double first = *lo, last = *hi;
         if (last - first < 1.0 / 24)
             last = first + 1.0 / 24; // a single record still gets a width
         // Widened to whole steps, so the labels read whole hours and days.
-        const int pixels = std::max(1, static_cast<int>(chart_->plotArea().width()));
+        const int pixels = std::max(1, static_cast<int>(ChartWidget->plotArea().width()));
         if (const double step = DateStep(first, last, DateLabelsFor(pixels)); step > 0) {
             first = std::floor(first / step + 1e-6) * step;
             last = std::ceil(last / step - 1e-6) * step;
         }
         const qint64 from = ToMsecs(first), to = ToMsecs(last);
-        axisX_->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+        AxisX->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
     }
     RedrawNow();
-    resetting_ = false;
+    Resetting = false;
 }
 
 void TArchiveChartView::ScheduleRedraw() {
-    if (!redrawing_)
-        redrawTimer_->start();
+    if (!Redrawing)
+        RedrawTimer->start();
 }
 
 void TArchiveChartView::RedrawNow() {
-    redrawTimer_->stop();
+    RedrawTimer->stop();
     Redraw();
 }
 
 void TArchiveChartView::Redraw() {
-    redrawing_ = true;
-    const double from = ToDays(axisX_->min().toMSecsSinceEpoch());
-    const double to = ToDays(axisX_->max().toMSecsSinceEpoch());
-    const int pixels = std::max(1, static_cast<int>(chart_->plotArea().width()));
+    Redrawing = true;
+    const double from = ToDays(AxisX->min().toMSecsSinceEpoch());
+    const double to = ToDays(AxisX->max().toMSecsSinceEpoch());
+    const int pixels = std::max(1, static_cast<int>(ChartWidget->plotArea().width()));
     const int labels = DateLabelsFor(pixels);
     const double step = DateStep(from, to, labels);
     if (step > 0 && OnStep(from, step) && OnStep(to, step))
-        axisX_->setTickCount(static_cast<int>(std::lround((to - from) / step)) + 1);
+        AxisX->setTickCount(static_cast<int>(std::lround((to - from) / step)) + 1);
     else
-        axisX_->setTickCount(labels);
+        AxisX->setTickCount(labels);
 
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (std::size_t l = 0; l < lines_.size(); ++l) {
-        Line& line = lines_[l];
+    for (std::size_t l = 0; l < Lines.size(); ++l) {
+        Line& line = Lines[l];
         const QColor colour = LineColours[l % std::size(LineColours)];
         const auto runs =
-            series_.PointCount() == 0
+            SeriesData.PointCount() == 0
                 ? std::vector<views::DrawRun>{}
-                : views::DecimateForDrawing(series_, static_cast<std::size_t>(line.Index), from, to,
-                                            pixels);
+                : views::DecimateForDrawing(SeriesData, static_cast<std::size_t>(line.Index), from,
+                                            to, pixels);
         // The legend shows the first run of a column; the line always has one.
         const std::size_t needed = std::max<std::size_t>(runs.size(), 1);
         while (line.Runs.size() < needed) {
@@ -326,10 +326,10 @@ void TArchiveChartView::Redraw() {
             pen.setWidthF(1.5);
             pen.setColor(colour);
             s->setPen(pen);
-            chart_->addSeries(s);
-            s->attachAxis(axisX_);
-            s->attachAxis(axisY_);
-            const auto markers = chart_->legend()->markers(s);
+            ChartWidget->addSeries(s);
+            s->attachAxis(AxisX);
+            s->attachAxis(AxisY);
+            const auto markers = ChartWidget->legend()->markers(s);
             if (!line.Runs.empty())
                 for (QLegendMarker* m : markers)
                     m->setVisible(false);
@@ -366,34 +366,34 @@ void TArchiveChartView::Redraw() {
         low = low >= 0 ? std::max(0.0, low - margin) : low - margin;
         high += margin;
     }
-    axisY_->setRange(low, high);
-    axisY_->applyNiceNumbers();
-    const int ticks = std::max(2, axisY_->tickCount());
-    axisY_->setLabelFormat(
-        QStringLiteral("%.%1f").arg(DecimalsFor((axisY_->max() - axisY_->min()) / (ticks - 1))));
-    redrawing_ = false;
+    AxisY->setRange(low, high);
+    AxisY->applyNiceNumbers();
+    const int ticks = std::max(2, AxisY->tickCount());
+    AxisY->setLabelFormat(
+        QStringLiteral("%.%1f").arg(DecimalsFor((AxisY->max() - AxisY->min()) / (ticks - 1))));
+    Redrawing = false;
 }
 
 std::vector<std::size_t> TArchiveChartView::DrawnPointCounts() const {
     std::vector<std::size_t> out;
-    for (const auto& line : lines_)
+    for (const auto& line : Lines)
         out.push_back(line.Drawn);
     return out;
 }
 
 QString TArchiveChartView::HoverText(qint64 msecs) {
-    if (!rows_ || series_.PointCount() == 0)
+    if (!RowSet || SeriesData.PointCount() == 0)
         return {};
-    const std::size_t point = series_.Nearest(ToDays(msecs));
-    rows_->RowTexts(series_.RowOf(point), texts_);
-    if (texts_.empty())
+    const std::size_t point = SeriesData.Nearest(ToDays(msecs));
+    RowSet->RowTexts(SeriesData.RowOf(point), Texts);
+    if (Texts.empty())
         return {};
-    QString text = QString::fromStdString(texts_[0]);
-    for (const auto& line : lines_) {
+    QString text = QString::fromStdString(Texts[0]);
+    for (const auto& line : Lines) {
         const auto column =
-            static_cast<std::size_t>(columns_[static_cast<std::size_t>(line.Index)].Column);
+            static_cast<std::size_t>(Columns[static_cast<std::size_t>(line.Index)].Column);
         const QString value =
-            column < texts_.size() ? QString::fromStdString(texts_[column]) : QString();
+            column < Texts.size() ? QString::fromStdString(Texts[column]) : QString();
         text += QStringLiteral("   %1: %2")
                     .arg(line.Caption, value.isEmpty() ? QStringLiteral("—") : value);
     }
@@ -401,61 +401,61 @@ QString TArchiveChartView::HoverText(qint64 msecs) {
 }
 
 void TArchiveChartView::UpdateHover(const QPoint& viewportPos) {
-    const QPointF scenePos = chartView_->mapToScene(viewportPos);
-    const QPointF chartPos = chart_->mapFromScene(scenePos);
-    if (!chart_->plotArea().contains(chartPos)) {
-        hoverLabel_->setText(HoverHint());
+    const QPointF scenePos = ChartViewWidget->mapToScene(viewportPos);
+    const QPointF chartPos = ChartWidget->mapFromScene(scenePos);
+    if (!ChartWidget->plotArea().contains(chartPos)) {
+        HoverLabel->setText(HoverHint());
         return;
     }
     // Any series maps positions the same way: all share the two axes.
-    const QPointF value = chart_->mapToValue(
-        chartPos, lines_.empty() || lines_[0].Runs.empty() ? nullptr : lines_[0].Runs[0]);
-    hoverLabel_->setText(HoverText(static_cast<qint64>(value.x())));
+    const QPointF value = ChartWidget->mapToValue(
+        chartPos, Lines.empty() || Lines[0].Runs.empty() ? nullptr : Lines[0].Runs[0]);
+    HoverLabel->setText(HoverText(static_cast<qint64>(value.x())));
 }
 
 void TArchiveChartView::ZoomAround(double factor, double centreMsecs) {
-    const double from = static_cast<double>(axisX_->min().toMSecsSinceEpoch());
-    const double to = static_cast<double>(axisX_->max().toMSecsSinceEpoch());
+    const double from = static_cast<double>(AxisX->min().toMSecsSinceEpoch());
+    const double to = static_cast<double>(AxisX->max().toMSecsSinceEpoch());
     double newFrom = centreMsecs - (centreMsecs - from) * factor;
     double newTo = centreMsecs + (to - centreMsecs) * factor;
     if (newTo - newFrom < 60'000.0) // no closer than a minute
         return;
-    axisX_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(newFrom)),
-                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(newTo)));
+    AxisX->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(newFrom)),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(newTo)));
 }
 
 bool TArchiveChartView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == chartView_->viewport()) {
+    if (watched == ChartViewWidget->viewport()) {
         if (event->type() == QEvent::MouseMove) {
             UpdateHover(static_cast<QMouseEvent*>(event)->position().toPoint());
         } else if (event->type() == QEvent::Leave) {
-            hoverLabel_->setText(HoverHint());
+            HoverLabel->setText(HoverHint());
         } else if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             const QPointF chartPos =
-                chart_->mapFromScene(chartView_->mapToScene(wheel->position().toPoint()));
-            const QPointF value = chart_->mapToValue(
-                chartPos, lines_.empty() || lines_[0].Runs.empty() ? nullptr : lines_[0].Runs[0]);
+                ChartWidget->mapFromScene(ChartViewWidget->mapToScene(wheel->position().toPoint()));
+            const QPointF value = ChartWidget->mapToValue(
+                chartPos, Lines.empty() || Lines[0].Runs.empty() ? nullptr : Lines[0].Runs[0]);
             const int steps = wheel->angleDelta().y() / 120;
             if (steps != 0)
                 ZoomAround(std::pow(steps > 0 ? 0.8 : 1.25, std::abs(steps)), value.x());
             return true;
         }
-    } else if (watched == chartView_ && event->type() == QEvent::KeyPress) {
+    } else if (watched == ChartViewWidget && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const qreal step = chart_->plotArea().width() / 10;
+        const qreal step = ChartWidget->plotArea().width() / 10;
         switch (key) {
         case Qt::Key_Left:
-            chart_->scroll(-step, 0);
+            ChartWidget->scroll(-step, 0);
             return true;
         case Qt::Key_Right:
-            chart_->scroll(step, 0);
+            ChartWidget->scroll(step, 0);
             return true;
         case Qt::Key_Plus:
-            chart_->zoom(1.25);
+            ChartWidget->zoom(1.25);
             return true;
         case Qt::Key_Minus:
-            chart_->zoom(0.8);
+            ChartWidget->zoom(0.8);
             return true;
         case Qt::Key_Home:
             ResetZoom();
@@ -474,18 +474,18 @@ bool TArchiveChartView::SaveChart(const QString& path, QString& error) {
     if (suffix == QLatin1String("svg")) {
         QSvgGenerator svg;
         svg.setFileName(path);
-        svg.setSize(chartView_->size());
-        svg.setViewBox(chartView_->rect());
+        svg.setSize(ChartViewWidget->size());
+        svg.setViewBox(ChartViewWidget->rect());
         svg.setTitle(QStringLiteral("График"));
         QPainter painter;
         if (painter.begin(&svg)) {
-            chartView_->render(&painter);
+            ChartViewWidget->render(&painter);
             saved = painter.end();
         }
         // QSvgGenerator says nothing of a file it could not create.
         saved = saved && QFileInfo(path).size() > 0;
     } else {
-        saved = chartView_->grab().save(path, "PNG");
+        saved = ChartViewWidget->grab().save(path, "PNG");
     }
     if (!saved)
         error = QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path));

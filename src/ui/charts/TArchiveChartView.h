@@ -46,9 +46,9 @@ public:
     // with `error` set when the file cannot be written.
     bool SaveChart(const QString& path, QString& error);
 
-    const views::ArchiveSeries& Series() const { return series_; }
-    QChart* Chart() const { return chart_; }
-    QChartView* ChartView() const { return chartView_; }
+    const views::ArchiveSeries& Series() const { return SeriesData; }
+    QChart* Chart() const { return ChartWidget; }
+    QChartView* ChartView() const { return ChartViewWidget; }
     // Points drawn for each ticked column on the last redraw.
     std::vector<std::size_t> DrawnPointCounts() const;
 
@@ -62,7 +62,7 @@ protected:
 
 private:
     struct Line {
-        int Index; // into columns_ and the series alike
+        int Index; // into Columns and the series alike
         QString Caption;
         std::vector<QLineSeries*> Runs;
         std::size_t Drawn = 0;
@@ -78,25 +78,25 @@ private:
     QString DateFormat() const;
     static QString HoverHint();
 
-    const Edition* edition_;
-    int kind_;
-    std::optional<views::ArchiveRows> rows_;
-    std::vector<views::ChartColumn> columns_;
-    views::ArchiveSeries series_;
-    std::vector<Line> lines_;
-    std::vector<std::string> texts_;
-    bool redrawing_ = false;
-    bool resetting_ = false;
+    const Edition* Ed;
+    int ViewKind;
+    std::optional<views::ArchiveRows> RowSet;
+    std::vector<views::ChartColumn> Columns;
+    views::ArchiveSeries SeriesData;
+    std::vector<Line> Lines;
+    std::vector<std::string> Texts;
+    bool Redrawing = false;
+    bool Resetting = false;
     // Whether the whole range shows, as after ResetZoom, not a zoomed part.
-    bool wholeRange_ = true;
+    bool WholeRange = true;
 
-    QListWidget* columnList_;
-    QChart* chart_;
-    QChartView* chartView_;
-    QDateTimeAxis* axisX_;
-    QValueAxis* axisY_;
-    QLabel* hoverLabel_;
-    QPushButton* resetButton_;
-    QPushButton* saveButton_;
-    QTimer* redrawTimer_;
+    QListWidget* ColumnList;
+    QChart* ChartWidget;
+    QChartView* ChartViewWidget;
+    QDateTimeAxis* AxisX;
+    QValueAxis* AxisY;
+    QLabel* HoverLabel;
+    QPushButton* ResetButton;
+    QPushButton* SaveButton;
+    QTimer* RedrawTimer;
 };

@@ -12,79 +12,78 @@
 #include <QVBoxLayout>
 
 TArchiveViewSwitch::TArchiveViewSwitch(const Edition& edition, QWidget* table, QWidget* parent)
-    : QWidget(parent), edition_(&edition), bar_(new QWidget(this)),
-      tableButton_(new QToolButton(bar_)), chartButton_(new QToolButton(bar_)),
-      stack_(new QStackedWidget(this)), table_(table) {
-    tableButton_->setObjectName(QStringLiteral("TableModeButton"));
-    chartButton_->setObjectName(QStringLiteral("ChartModeButton"));
-    tableButton_->setText(QStringLiteral("Таблица"));
-    chartButton_->setText(QStringLiteral("График"));
+    : QWidget(parent), Ed(&edition), Bar(new QWidget(this)), TableButton(new QToolButton(Bar)),
+      ChartButton(new QToolButton(Bar)), Stack(new QStackedWidget(this)), Table(table) {
+    TableButton->setObjectName(QStringLiteral("TableModeButton"));
+    ChartButton->setObjectName(QStringLiteral("ChartModeButton"));
+    TableButton->setText(QStringLiteral("Таблица"));
+    ChartButton->setText(QStringLiteral("График"));
     auto* group = new QButtonGroup(this);
-    for (QToolButton* b : {tableButton_, chartButton_}) {
+    for (QToolButton* b : {TableButton, ChartButton}) {
         b->setCheckable(true);
         b->setAutoRaise(true);
         group->addButton(b);
     }
-    tableButton_->setChecked(true);
-    auto* barLayout = new QHBoxLayout(bar_);
+    TableButton->setChecked(true);
+    auto* barLayout = new QHBoxLayout(Bar);
     barLayout->setContentsMargins(2, 1, 2, 1);
     barLayout->setSpacing(2);
-    barLayout->addWidget(tableButton_);
-    barLayout->addWidget(chartButton_);
+    barLayout->addWidget(TableButton);
+    barLayout->addWidget(ChartButton);
     barLayout->addStretch(1);
 
-    stack_->addWidget(table);
+    Stack->addWidget(table);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(bar_);
-    layout->addWidget(stack_, 1);
-    bar_->hide();
+    layout->addWidget(Bar);
+    layout->addWidget(Stack, 1);
+    Bar->hide();
 
-    connect(tableButton_, &QToolButton::clicked, this, &TArchiveViewSwitch::ShowTable);
-    connect(chartButton_, &QToolButton::clicked, this, &TArchiveViewSwitch::ShowChart);
+    connect(TableButton, &QToolButton::clicked, this, &TArchiveViewSwitch::ShowTable);
+    connect(ChartButton, &QToolButton::clicked, this, &TArchiveViewSwitch::ShowChart);
 }
 
 void TArchiveViewSwitch::SetKind(int kind) {
     ShowTable();
-    kind_ = kind;
-    delete chart_;
-    chart_ = nullptr;
-    chartStale_ = true;
-    bar_->setVisible(!views::ChartColumns(*edition_, kind).empty());
+    ViewKind = kind;
+    delete ChartWidget;
+    ChartWidget = nullptr;
+    ChartStale = true;
+    Bar->setVisible(!views::ChartColumns(*Ed, kind).empty());
 }
 
 void TArchiveViewSwitch::RowsChanged(const views::ArchiveRows& rows) {
-    rows_ = &rows;
-    chartStale_ = true;
+    RowSet = &rows;
+    ChartStale = true;
     if (ChartShown())
         ShowChart();
 }
 
 void TArchiveViewSwitch::ShowTable() {
-    tableButton_->setChecked(true);
-    stack_->setCurrentWidget(table_);
+    TableButton->setChecked(true);
+    Stack->setCurrentWidget(Table);
 }
 
 void TArchiveViewSwitch::ShowChart() {
-    if (!bar_->isVisibleTo(this))
+    if (!Bar->isVisibleTo(this))
         return;
-    chartButton_->setChecked(true);
-    if (!chart_) {
-        chart_ = new TArchiveChartView(*edition_, kind_, stack_);
-        chart_->setObjectName(QStringLiteral("ArchiveChart"));
-        stack_->addWidget(chart_);
+    ChartButton->setChecked(true);
+    if (!ChartWidget) {
+        ChartWidget = new TArchiveChartView(*Ed, ViewKind, Stack);
+        ChartWidget->setObjectName(QStringLiteral("ArchiveChart"));
+        Stack->addWidget(ChartWidget);
     }
-    stack_->setCurrentWidget(chart_);
-    if (chartStale_ && rows_) {
+    Stack->setCurrentWidget(ChartWidget);
+    if (ChartStale && RowSet) {
         // Reading a long list takes a moment: say so.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        chart_->ShowRows(*rows_);
+        ChartWidget->ShowRows(*RowSet);
         QApplication::restoreOverrideCursor();
-        chartStale_ = false;
+        ChartStale = false;
     }
 }
 
 bool TArchiveViewSwitch::ChartShown() const {
-    return chart_ && stack_->currentWidget() == chart_;
+    return ChartWidget && Stack->currentWidget() == ChartWidget;
 }

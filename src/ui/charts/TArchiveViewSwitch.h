@@ -28,17 +28,17 @@ public:
     void ShowChart();
     bool ChartShown() const;
     // The chart, or null before it is first shown.
-    TArchiveChartView* Chart() const { return chart_; }
+    TArchiveChartView* Chart() const { return ChartWidget; }
 
 private:
-    const Edition* edition_;
-    int kind_ = -1;
-    const views::ArchiveRows* rows_ = nullptr;
-    bool chartStale_ = true;
-    QWidget* bar_;
-    QToolButton* tableButton_;
-    QToolButton* chartButton_;
-    QStackedWidget* stack_;
-    QWidget* table_;
-    TArchiveChartView* chart_ = nullptr;
+    const Edition* Ed;
+    int ViewKind = -1;
+    const views::ArchiveRows* RowSet = nullptr;
+    bool ChartStale = true;
+    QWidget* Bar;
+    QToolButton* TableButton;
+    QToolButton* ChartButton;
+    QStackedWidget* Stack;
+    QWidget* Table;
+    TArchiveChartView* ChartWidget = nullptr;
 };

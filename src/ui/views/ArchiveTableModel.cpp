@@ -3,17 +3,17 @@
 namespace ui {
 
 ArchiveTableModel::ArchiveTableModel(const Edition& edition, int kind, QObject* parent)
-    : QAbstractTableModel(parent), edition_(&edition), rows_(edition, kind) {
-    for (const char* caption : rows_.Captions())
-        captions_.push_back(QString::fromUtf8(caption));
+    : QAbstractTableModel(parent), Ed(&edition), RowSet(edition, kind) {
+    for (const char* caption : RowSet.Captions())
+        Captions.push_back(QString::fromUtf8(caption));
 }
 
 void ArchiveTableModel::SetKind(int kind) {
     beginResetModel();
-    rows_ = views::ArchiveRows(*edition_, kind);
-    captions_.clear();
-    for (const char* caption : rows_.Captions())
-        captions_.push_back(QString::fromUtf8(caption));
+    RowSet = views::ArchiveRows(*Ed, kind);
+    Captions.clear();
+    for (const char* caption : RowSet.Captions())
+        Captions.push_back(QString::fromUtf8(caption));
     ForgetCache();
     endResetModel();
 }
@@ -27,45 +27,45 @@ void ArchiveTableModel::Refill(Fill fill) {
 }
 
 void ArchiveTableModel::ForgetCache() {
-    for (CachedRow& cached : cache_)
+    for (CachedRow& cached : Cache)
         cached.Row = -1;
 }
 
 void ArchiveTableModel::ShowHourArchive(const RX58Archive& list) {
-    Refill([&] { rows_.ShowHourArchive(list); });
+    Refill([&] { RowSet.ShowHourArchive(list); });
 }
 
 void ArchiveTableModel::ShowFullArchive(const RX58FullArchive& list, int kind) {
-    Refill([&] { rows_.ShowFullArchive(list, kind); });
+    Refill([&] { RowSet.ShowFullArchive(list, kind); });
 }
 
 void ArchiveTableModel::ShowJournal(const RX58Journal& list) {
-    Refill([&] { rows_.ShowJournal(list); });
+    Refill([&] { RowSet.ShowJournal(list); });
 }
 
 const std::vector<QString>& ArchiveTableModel::RowTexts(int row) const {
-    CachedRow& cached = cache_[static_cast<std::size_t>(row) % CacheRows];
+    CachedRow& cached = Cache[static_cast<std::size_t>(row) % CacheRows];
     if (cached.Row != row) {
-        rows_.RowTexts(static_cast<std::size_t>(row), scratch_);
-        cached.Texts.resize(scratch_.size());
-        for (std::size_t i = 0; i < scratch_.size(); ++i)
+        RowSet.RowTexts(static_cast<std::size_t>(row), Scratch);
+        cached.Texts.resize(Scratch.size());
+        for (std::size_t i = 0; i < Scratch.size(); ++i)
             cached.Texts[i] =
-                QString::fromUtf8(scratch_[i].data(), static_cast<qsizetype>(scratch_[i].size()));
+                QString::fromUtf8(Scratch[i].data(), static_cast<qsizetype>(Scratch[i].size()));
         cached.Row = row;
     }
     return cached.Texts;
 }
 
 QString ArchiveTableModel::TabSeparated(std::span<const std::size_t> rows) const {
-    return QString::fromStdString(rows_.TabSeparated(rows));
+    return QString::fromStdString(RowSet.TabSeparated(rows));
 }
 
 int ArchiveTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.RowCount());
+    return parent.isValid() ? 0 : static_cast<int>(RowSet.RowCount());
 }
 
 int ArchiveTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : rows_.ColumnCount();
+    return parent.isValid() ? 0 : RowSet.ColumnCount();
 }
 
 QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
@@ -80,9 +80,9 @@ QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        static_cast<std::size_t>(section) >= captions_.size())
+        static_cast<std::size_t>(section) >= Captions.size())
         return {};
-    return captions_[static_cast<std::size_t>(section)];
+    return Captions[static_cast<std::size_t>(section)];
 }
 
 } // namespace ui

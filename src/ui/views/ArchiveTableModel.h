@@ -23,8 +23,8 @@ class ArchiveTableModel : public QAbstractTableModel {
 public:
     ArchiveTableModel(const Edition& edition, int kind, QObject* parent = nullptr);
 
-    int Kind() const { return rows_.Kind(); }
-    const views::ArchiveRows& Rows() const { return rows_; }
+    int Kind() const { return RowSet.Kind(); }
+    const views::ArchiveRows& Rows() const { return RowSet; }
     // Replaces the columns with those of `kind`; the rows are emptied.
     void SetKind(int kind);
 
@@ -37,7 +37,7 @@ public:
     // The caption line and the given rows as tab-separated lines.
     QString TabSeparated(std::span<const std::size_t> rows) const;
     // Rows whose texts the column widths take into account.
-    std::vector<std::size_t> WidthSampleRows() const { return rows_.WidthSampleRows(); }
+    std::vector<std::size_t> WidthSampleRows() const { return RowSet.WidthSampleRows(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,11 +58,11 @@ private:
     void Refill(Fill fill);
     void ForgetCache();
 
-    const Edition* edition_;
-    mutable views::ArchiveRows rows_;
-    std::vector<QString> captions_;
-    mutable std::array<CachedRow, CacheRows> cache_;
-    mutable std::vector<std::string> scratch_;
+    const Edition* Ed;
+    mutable views::ArchiveRows RowSet;
+    std::vector<QString> Captions;
+    mutable std::array<CachedRow, CacheRows> Cache;
+    mutable std::vector<std::string> Scratch;
 };
 
 } // namespace ui
