@@ -21,53 +21,53 @@ constexpr std::size_t BusyCopyRows = 2000;
 } // namespace
 
 TArchiveFrame::TArchiveFrame(const Edition& edition, QWidget* parent)
-    : QWidget(parent), view_(new ui::ArchiveTableView(this)),
-      model_(new ui::ArchiveTableModel(edition, NoKind, this)) {
-    view_->setObjectName(QStringLiteral("ListView"));
-    view_->setModel(model_);
+    : QWidget(parent), TableView(new ui::ArchiveTableView(this)),
+      TableModel(new ui::ArchiveTableModel(edition, NoKind, this)) {
+    TableView->setObjectName(QStringLiteral("ListView"));
+    TableView->setModel(TableModel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    switch_ = new TArchiveViewSwitch(edition, view_, this);
-    switch_->setObjectName(QStringLiteral("ArchiveViewSwitch"));
-    layout->addWidget(switch_);
-    connect(view_, &ui::ArchiveTableView::CopyRequested, this, &TArchiveFrame::CopySelection);
+    Switch = new TArchiveViewSwitch(edition, TableView, this);
+    Switch->setObjectName(QStringLiteral("ArchiveViewSwitch"));
+    layout->addWidget(Switch);
+    connect(TableView, &ui::ArchiveTableView::CopyRequested, this, &TArchiveFrame::CopySelection);
 }
 
 QTableView* TArchiveFrame::ListView() const {
-    return view_;
+    return TableView;
 }
 
 int TArchiveFrame::GetArchiveKind() const {
-    return model_->Kind();
+    return TableModel->Kind();
 }
 
 void TArchiveFrame::SetArchiveKind(int kind) {
-    model_->SetKind(kind);
-    switch_->SetKind(kind);
+    TableModel->SetKind(kind);
+    Switch->SetKind(kind);
     FitColumns();
 }
 
 void TArchiveFrame::ShowHourArchive(const RX58Archive& list) {
-    model_->ShowHourArchive(list);
+    TableModel->ShowHourArchive(list);
     FitColumns();
-    switch_->RowsChanged(model_->Rows());
+    Switch->RowsChanged(TableModel->Rows());
 }
 
 void TArchiveFrame::ShowFullArchive(const RX58FullArchive& list, int kind) {
-    model_->ShowFullArchive(list, kind);
+    TableModel->ShowFullArchive(list, kind);
     FitColumns();
-    switch_->RowsChanged(model_->Rows());
+    Switch->RowsChanged(TableModel->Rows());
 }
 
 void TArchiveFrame::ShowJournal(const RX58Journal& list) {
-    model_->ShowJournal(list);
+    TableModel->ShowJournal(list);
     FitColumns();
-    switch_->RowsChanged(model_->Rows());
+    Switch->RowsChanged(TableModel->Rows());
 }
 
 void TArchiveFrame::GetColumnWidths(std::vector<int>& widths) const {
-    const QHeaderView* header = view_->horizontalHeader();
-    widths.resize(static_cast<std::size_t>(model_->columnCount()));
+    const QHeaderView* header = TableView->horizontalHeader();
+    widths.resize(static_cast<std::size_t>(TableModel->columnCount()));
     for (std::size_t i = 0; i < widths.size(); ++i)
         widths[i] = header->sectionSize(static_cast<int>(i));
 }
@@ -76,25 +76,25 @@ void TArchiveFrame::GetColumnWidths(std::vector<int>& widths) const {
 // format can make (or, for unbounded values, the widest of the first and
 // last rows): no pass over the whole list, whatever its length.
 void TArchiveFrame::FitColumns() {
-    QHeaderView* header = view_->horizontalHeader();
-    const int columns = model_->columnCount();
-    const QFontMetrics metrics(view_->font());
+    QHeaderView* header = TableView->horizontalHeader();
+    const int columns = TableModel->columnCount();
+    const QFontMetrics metrics(TableView->font());
     // What a cell takes around its text: the item's text margins and the grid line.
     const int textMargin =
-        view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+        TableView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TableView) + 1;
     const int cellExtra = 2 * textMargin + 1 + 4;
 
     std::vector<int> widths(static_cast<std::size_t>(columns), 0);
     for (int c = 0; c < columns; ++c) {
         int width = header->sectionSizeHint(c);
         for (const std::string& sample :
-             views::ColumnWidthSamples(model_->Rows().GetEdition(), model_->Kind(), c))
+             views::ColumnWidthSamples(TableModel->Rows().GetEdition(), TableModel->Kind(), c))
             width = std::max(width,
                              metrics.horizontalAdvance(QString::fromStdString(sample)) + cellExtra);
         widths[static_cast<std::size_t>(c)] = width;
     }
-    for (std::size_t row : model_->WidthSampleRows()) {
-        const auto& texts = model_->RowTexts(static_cast<int>(row));
+    for (std::size_t row : TableModel->WidthSampleRows()) {
+        const auto& texts = TableModel->RowTexts(static_cast<int>(row));
         for (std::size_t c = 0; c < texts.size() && c < widths.size(); ++c)
             widths[c] = std::max(widths[c], metrics.horizontalAdvance(texts[c]) + cellExtra);
     }
@@ -104,7 +104,7 @@ void TArchiveFrame::FitColumns() {
 
 void TArchiveFrame::CopySelection() {
     std::vector<std::size_t> rows;
-    for (const QItemSelectionRange& range : view_->selectionModel()->selection())
+    for (const QItemSelectionRange& range : TableView->selectionModel()->selection())
         for (int r = range.top(); r <= range.bottom(); ++r)
             rows.push_back(static_cast<std::size_t>(r));
     if (rows.empty())
@@ -114,7 +114,7 @@ void TArchiveFrame::CopySelection() {
     const bool busy = rows.size() > BusyCopyRows;
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    QGuiApplication::clipboard()->setText(model_->TabSeparated(rows));
+    QGuiApplication::clipboard()->setText(TableModel->TabSeparated(rows));
     if (busy)
         QApplication::restoreOverrideCursor();
 }

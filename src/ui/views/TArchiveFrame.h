@@ -44,14 +44,14 @@ public:
     void CopySelection();
 
     QTableView* ListView() const;
-    ui::ArchiveTableModel* Model() const { return model_; }
+    ui::ArchiveTableModel* Model() const { return TableModel; }
     // The table / chart switch above the table.
-    TArchiveViewSwitch* ViewSwitch() const { return switch_; }
+    TArchiveViewSwitch* ViewSwitch() const { return Switch; }
 
 private:
     void FitColumns();
 
-    ui::ArchiveTableView* view_;
-    ui::ArchiveTableModel* model_;
-    TArchiveViewSwitch* switch_;
+    ui::ArchiveTableView* TableView;
+    ui::ArchiveTableModel* TableModel;
+    TArchiveViewSwitch* Switch;
 };

@@ -44,20 +44,20 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
     };
 
     for (int i = 0; i < views::AdcCodeCount; ++i) {
-        codes_[static_cast<std::size_t>(i)] = makeEdit(views::AdcCodeNames[i]);
-        grid->addWidget(codes_[static_cast<std::size_t>(i)], CodeRows[i], CodeColumn, 2, 1);
+        CodeEdits[static_cast<std::size_t>(i)] = makeEdit(views::AdcCodeNames[i]);
+        grid->addWidget(CodeEdits[static_cast<std::size_t>(i)], CodeRows[i], CodeColumn, 2, 1);
     }
     for (int i = 0; i < views::TemperatureCodeCount; ++i) {
         auto* box = new QCheckBox(QStringLiteral("Код t%1").arg(i + 1), this);
         box->setObjectName(QStringLiteral("CheckBoxCode_t%1").arg(i + 1));
         box->setChecked(true);
-        checks_[static_cast<std::size_t>(i)] = box;
+        CodeChecks[static_cast<std::size_t>(i)] = box;
         grid->addWidget(box, CodeRows[i], CheckColumn, 2, 1);
     }
     for (int i = views::TemperatureCodeCount; i < views::AdcCodeCount; ++i) {
         auto* label =
             new QLabel(QStringLiteral("Код P%1").arg(i - views::TemperatureCodeCount + 1), this);
-        label->setBuddy(codes_[static_cast<std::size_t>(i)]);
+        label->setBuddy(CodeEdits[static_cast<std::size_t>(i)]);
         grid->addWidget(label, CodeRows[i], CheckColumn, 2, 1);
     }
     // The transfer buttons share one width, with room around the longest caption.
@@ -72,41 +72,42 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
         button->setObjectName(QString::fromLatin1(spec.Name));
         button->setAutoDefault(false);
         button->setMinimumWidth(transferWidth);
-        transfers_[static_cast<std::size_t>(i)] = button;
+        TransferButtons[static_cast<std::size_t>(i)] = button;
         grid->addWidget(button, TransferRows[i], TransferColumn, 2, 1);
         connect(button, &QPushButton::clicked, this, [this, i] { Transfer(i); });
     }
     for (int i = 0; i < views::CalibrationEditCount; ++i) {
         const char* name = views::CalibrationEdits[i].Name;
-        calibration_[static_cast<std::size_t>(i)] = makeEdit(name);
-        grid->addWidget(calibration_[static_cast<std::size_t>(i)], CalibrationRows[i],
+        CalibrationEdits[static_cast<std::size_t>(i)] = makeEdit(name);
+        grid->addWidget(CalibrationEdits[static_cast<std::size_t>(i)], CalibrationRows[i],
                         CalibrationColumn, 2, 1);
         auto* caption = new QLabel(QString::fromLatin1(name), this);
-        caption->setBuddy(calibration_[static_cast<std::size_t>(i)]);
+        caption->setBuddy(CalibrationEdits[static_cast<std::size_t>(i)]);
         grid->addWidget(caption, CalibrationRows[i], CaptionColumn, 2, 1);
     }
 
-    read_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Считать"),
-                            this);
-    read_->setObjectName(QStringLiteral("GetCalibration"));
-    write_ = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Записать"),
-                             this);
-    write_->setObjectName(QStringLiteral("SetCalibration"));
+    ReadButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowDown),
+                                 QStringLiteral("Считать"), this);
+    ReadButton->setObjectName(QStringLiteral("GetCalibration"));
+    WriteButton = new QPushButton(style()->standardIcon(QStyle::SP_ArrowUp),
+                                  QStringLiteral("Записать"), this);
+    WriteButton->setObjectName(QStringLiteral("SetCalibration"));
     // Both as wide as an edit and taller than the transfer buttons; the read
     // button ends where the transfer buttons do, the write button stands
     // under the values.
-    for (QPushButton* button : {read_, write_}) {
+    for (QPushButton* button : {ReadButton, WriteButton}) {
         button->setAutoDefault(false);
         button->setMinimumHeight(button->sizeHint().height() * 35 / 25);
         button->setMinimumWidth(editWidth);
     }
-    grid->addWidget(read_, DeviceButtonRow, CheckColumn, 3, 2, Qt::AlignRight);
-    grid->addWidget(write_, DeviceButtonRow, CalibrationColumn, 3, 1);
-    connect(read_, &QPushButton::clicked, this, &TCalibrationFrame::ReadCalibrationRequested);
-    connect(write_, &QPushButton::clicked, this, &TCalibrationFrame::WriteCalibrationRequested);
+    grid->addWidget(ReadButton, DeviceButtonRow, CheckColumn, 3, 2, Qt::AlignRight);
+    grid->addWidget(WriteButton, DeviceButtonRow, CalibrationColumn, 3, 1);
+    connect(ReadButton, &QPushButton::clicked, this, &TCalibrationFrame::ReadCalibrationRequested);
+    connect(WriteButton, &QPushButton::clicked, this,
+            &TCalibrationFrame::WriteCalibrationRequested);
 
     // Half rows keep their height when a column leaves them empty.
-    const int halfRow = (codes_[0]->sizeHint().height() + 6) / 2;
+    const int halfRow = (CodeEdits[0]->sizeHint().height() + 6) / 2;
     for (int r = 0; r < HalfRows; ++r)
         grid->setRowMinimumHeight(r, halfRow);
     grid->setRowStretch(HalfRows, 1);
@@ -115,18 +116,18 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
     // Tab order: the codes, the check boxes, the transfer buttons, the
     // values down to the first offset, the device buttons, the other offsets.
     QList<QWidget*> order;
-    for (QLineEdit* edit : codes_)
+    for (QLineEdit* edit : CodeEdits)
         order.push_back(edit);
-    for (QCheckBox* box : checks_)
+    for (QCheckBox* box : CodeChecks)
         order.push_back(box);
-    for (QPushButton* button : transfers_)
+    for (QPushButton* button : TransferButtons)
         order.push_back(button);
     for (int i = views::ceR100; i <= views::ceI_OFFSET_1; ++i)
-        order.push_back(calibration_[static_cast<std::size_t>(i)]);
-    order.push_back(read_);
-    order.push_back(write_);
+        order.push_back(CalibrationEdits[static_cast<std::size_t>(i)]);
+    order.push_back(ReadButton);
+    order.push_back(WriteButton);
     for (int i = views::ceI_OFFSET_2; i < views::CalibrationEditCount; ++i)
-        order.push_back(calibration_[static_cast<std::size_t>(i)]);
+        order.push_back(CalibrationEdits[static_cast<std::size_t>(i)]);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -134,34 +135,34 @@ TCalibrationFrame::TCalibrationFrame(QWidget* parent) : QWidget(parent) {
 void TCalibrationFrame::ShowAdcCodes(const RX58CurrentParams& record) {
     const views::AdcCodeTexts texts = views::ShowAdcCodes(record);
     for (std::size_t i = 0; i < texts.size(); ++i)
-        codes_[i]->setText(Text(texts[i]));
+        CodeEdits[i]->setText(Text(texts[i]));
 }
 
 void TCalibrationFrame::ShowCalibration(const RX58Calibration& record) {
     const views::CalibrationTexts texts = views::ShowCalibration(record);
     for (std::size_t i = 0; i < texts.size(); ++i)
-        calibration_[i]->setText(Text(texts[i]));
+        CalibrationEdits[i]->setText(Text(texts[i]));
 }
 
 void TCalibrationFrame::ReadCalibration(RX58Calibration& record) const {
     views::CalibrationTexts texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = calibration_[i]->text().toStdString();
+        texts[i] = CalibrationEdits[i]->text().toStdString();
     views::ReadCalibration(texts, record);
 }
 
 void TCalibrationFrame::Transfer(int button) {
     views::AdcCodeTexts codes;
     for (std::size_t i = 0; i < codes.size(); ++i)
-        codes[i] = codes_[i]->text().toStdString();
+        codes[i] = CodeEdits[i]->text().toStdString();
     std::array<bool, views::TemperatureCodeCount> checked{};
     for (std::size_t i = 0; i < checked.size(); ++i)
-        checked[i] = checks_[i]->isChecked();
+        checked[i] = CodeChecks[i]->isChecked();
     views::CalibrationTexts texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = calibration_[i]->text().toStdString();
+        texts[i] = CalibrationEdits[i]->text().toStdString();
     views::ApplyTransfer(views::TransferButtons[button], codes, checked, texts);
     for (std::size_t i = 0; i < texts.size(); ++i)
-        if (calibration_[i]->text().toStdString() != texts[i])
-            calibration_[i]->setText(Text(texts[i]));
+        if (CalibrationEdits[i]->text().toStdString() != texts[i])
+            CalibrationEdits[i]->setText(Text(texts[i]));
 }

@@ -37,10 +37,10 @@ signals:
 private:
     void Transfer(int button);
 
-    std::array<QLineEdit*, 8> codes_{};
-    std::array<QCheckBox*, 4> checks_{};
-    std::array<QPushButton*, 7> transfers_{};
-    std::array<QLineEdit*, 10> calibration_{};
-    QPushButton* read_ = nullptr;
-    QPushButton* write_ = nullptr;
+    std::array<QLineEdit*, 8> CodeEdits{};
+    std::array<QCheckBox*, 4> CodeChecks{};
+    std::array<QPushButton*, 7> TransferButtons{};
+    std::array<QLineEdit*, 10> CalibrationEdits{};
+    QPushButton* ReadButton = nullptr;
+    QPushButton* WriteButton = nullptr;
 };
