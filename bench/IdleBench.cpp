@@ -133,8 +133,8 @@ void BM_Monitoring(benchmark::State& state) {
                 {{"ui (task timer)", b.ui}, {"channel worker", worker}, {"simulator", b.simThread}},
                 [&](std::chrono::seconds s) { b.loop.RunFor(s); });
         std::printf("  requests during the span: %zu, lost %d, damaged %d, task state %u (%s)\n",
-                    log.Exchanges.size() - exchangesBefore, log.Lost, log.Damaged, task.GetState(),
-                    task.GetStatusText().c_str());
+                    log.Exchanges.size() - exchangesBefore, log.Lost, log.Damaged,
+                    static_cast<unsigned>(task.GetState()), task.GetStatusText().c_str());
         runner.Clear();
         state.SetIterationTime(static_cast<double>(span.count()));
     }
@@ -148,7 +148,10 @@ void BM_IdleChanel(benchmark::State& state) {
         const auto before = Threads();
         TComPortQueueIDChanel chanel(b.loop);
         const pid_t worker = NewThread(before, Threads());
-        chanel.Open(b.simulator->Endpoint(), 19200, 1000, 20, false, true, false);
+        if (chanel.Open(b.simulator->Endpoint()) != channels::OpenResult::Started) {
+            state.SkipWithError(chanel.LastOpenError().c_str());
+            break;
+        }
         if (!b.loop.RunUntil([&] { return chanel.GetState() == csConnected; }, 10s)) {
             state.SkipWithError("the channel did not connect");
             return;

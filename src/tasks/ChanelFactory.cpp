@@ -21,9 +21,18 @@ ChanelPlan ComPortPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
     chanel->SetFastExchange(setup.FastExchange != 0);
     plan.Chanel = std::move(chanel);
     plan.Start = [port = setup.ComPortName](TQueueIDChanel& chanel) {
-        // Success and failure of the opening arrive as state events.
-        static_cast<TComPortQueueIDChanel&>(chanel).Open(port, ComPortBaudRate, ComPortReadTotalMs,
-                                                         ComPortReadIntervalMs, false, true, false);
+        channels::SerialOpenOptions line;
+        line.BaudRate = ComPortBaudRate;
+        line.ReadTotalTimeout = ComPortReadTotalMs;
+        line.ReadIntervalTimeout = ComPortReadIntervalMs;
+        line.Dtr = false;
+        line.Rts = true;
+        auto& serial = static_cast<TComPortQueueIDChanel&>(chanel);
+        // An opening that was queued ends in a state event; one that was
+        // not says why.
+        if (serial.Open(port, line) != channels::OpenResult::Started) {
+            return serial.LastOpenError();
+        }
         return std::string();
     };
     return plan;
@@ -43,7 +52,8 @@ ChanelPlan ModemPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
         auto& tapi = static_cast<TTapiQueueIDChanel&>(chanel);
         // A dial that could not begin says why; everything after it arrives
         // as state events.
-        if (tapi.Dial(modem, phone, ModemReadTotalMs, ModemReadIntervalMs) == -1) {
+        if (tapi.Dial(modem, phone, ModemReadTotalMs, ModemReadIntervalMs) !=
+            channels::DialResult::Started) {
             return tapi.LastDialError();
         }
         return std::string();
@@ -73,8 +83,11 @@ ChanelPlan AdapterPlan(const RX58ChanelSetup& setup, platform::UiQueue& ui) {
     ChanelPlan plan;
     plan.Chanel = std::make_unique<TMoxaQueueIDChanel>(ui);
     plan.Start = [fields](TQueueIDChanel& chanel) {
-        // As with the serial port, the outcome arrives as state events.
-        static_cast<TMoxaQueueIDChanel&>(chanel).Open(fields);
+        // As with the serial port: state events, or why nothing was queued.
+        auto& adapter = static_cast<TMoxaQueueIDChanel&>(chanel);
+        if (adapter.Open(fields) != channels::OpenResult::Started) {
+            return adapter.LastOpenError();
+        }
         return std::string();
     };
     return plan;

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
-enum TaskState : std::uint32_t { tsStopped = 0, tsRunning = 1, tsDone = 2, tsFailed = 3 };
+// Where a task is; the established names are used unqualified.
+enum class TaskState : std::uint32_t { tsStopped = 0, tsRunning = 1, tsDone = 2, tsFailed = 3 };
+using enum TaskState;
 
 enum TaskKind : int {
     tkNone = 0,
@@ -48,7 +50,7 @@ public:
     // channel gave ("Соединение не установлено — /dev/ttyUSB0: нет прав
     // доступа; …"); the status text alone otherwise.
     std::string GetFailureText() const;
-    virtual std::uint32_t GetState() const { return State; }
+    [[nodiscard]] virtual TaskState GetState() const { return State; }
     virtual int GetKind() const { return tkNone; }
 
     bool IsChanged();
@@ -102,7 +104,7 @@ protected:
 
     const tasks::TaskContext Context;
     std::unique_ptr<TQueueIDChanel> Chanel;
-    std::uint32_t State;
+    TaskState State;
     std::int32_t Step = 0;
     std::int32_t Progress = 0;
     bool Changed = false;

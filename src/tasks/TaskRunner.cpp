@@ -70,7 +70,7 @@ void TaskRunner::OnTick() {
         if (generation != Generation)
             return;
     }
-    const std::uint32_t state = task.GetState();
+    const TaskState state = task.GetState();
     if (!EndTold && (state == tsDone || state == tsFailed)) {
         EndTold = true;
         if (Events.ended) {

@@ -65,7 +65,10 @@ protected:
     // Opens the device's port as the tasks do (19200, 1000 ms, 20 ms, DTR
     // off, RTS on), or with the read time-out given.
     void Connect(std::uint32_t readTotal = 1000, bool fixed = false) {
-        ASSERT_EQ(chanel->Open(device->SlavePath(), 19200, readTotal, 20, false, true, fixed), 1);
+        channels::SerialOpenOptions line;
+        line.ReadTotalTimeout = readTotal;
+        line.FixedTimeouts = fixed;
+        ASSERT_EQ(chanel->Open(device->SlavePath(), line), channels::OpenResult::Started);
         ASSERT_TRUE(Until([&] { return chanel->GetState() == csConnected; }));
     }
     bool Until(const std::function<bool()>& done) { return loop.RunUntil(done, Patience); }
@@ -142,7 +145,7 @@ TEST_F(SerialChanel, FixedTimeOutsBridgeAShortGap) {
 TEST_F(SerialChanel, SendPacketBeforeConnectingReturnsFalse) {
     Make(Answer);
     EXPECT_FALSE(Send(Request, 1));
-    ASSERT_EQ(chanel->Open(device->SlavePath(), 19200, 1000, 20, false, true, false), 1);
+    ASSERT_EQ(chanel->Open(device->SlavePath()), channels::OpenResult::Started);
     EXPECT_FALSE(Send(Request, 1)) << "still connecting";
     EXPECT_EQ(chanel->GetQueueCount(), 1) << "only the open";
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csConnected; }));
@@ -201,13 +204,13 @@ TEST_F(SerialChanel, TwoClosesGiveOneDisconnectedEvent) {
     loop.RunFor(50ms);
     EXPECT_EQ(log.States, (std::vector<ChanelState>{csConnecting, csConnected, csDisconnected}));
     EXPECT_EQ(device->SlaveDescriptorCount(), 1) << "the port is closed";
-    EXPECT_EQ(chanel->Open(device->SlavePath(), 19200, 1000, 20, false, true, false), 1);
+    EXPECT_EQ(chanel->Open(device->SlavePath()), channels::OpenResult::Started);
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csConnected; })) << "and opens again";
 }
 
 TEST_F(SerialChanel, OpeningAMissingPortFailsWithTheReasonAndReturnsToDisconnected) {
     Make(Answer);
-    EXPECT_EQ(chanel->Open("/dev/rx58-no-such-port", 19200, 1000, 20, false, true, false), 1);
+    EXPECT_EQ(chanel->Open("/dev/rx58-no-such-port"), channels::OpenResult::Started);
     EXPECT_EQ(chanel->GetState(), csConnecting);
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csDisconnected; }));
     EXPECT_EQ(log.States, (std::vector<ChanelState>{csConnecting, csDisconnected}));
@@ -217,27 +220,31 @@ TEST_F(SerialChanel, OpeningAMissingPortFailsWithTheReasonAndReturnsToDisconnect
 
 TEST_F(SerialChanel, SetUpFailureReachesTheConsoleAsAnOsError) {
     Make(Answer);
-    EXPECT_EQ(chanel->Open(device->SlavePath(), 12345, 1000, 20, false, true, false), 1);
+    EXPECT_EQ(chanel->Open(device->SlavePath(), {.BaudRate = 12345}),
+              channels::OpenResult::Started);
     ASSERT_TRUE(Until([&] { return log.States.size() == 2; }));
     EXPECT_EQ(log.States.back(), csDisconnected);
     EXPECT_EQ(log.Console, std::vector<std::string>{os_error(EINVAL).what()});
     EXPECT_EQ(device->SlaveDescriptorCount(), 1) << "the half-opened port was closed";
 }
 
-TEST_F(SerialChanel, OpenWhileConnectingOrConnectedReturnsMinusTwo) {
+TEST_F(SerialChanel, OpenWhileConnectingOrConnectedIsRefusedWithItsText) {
     Make(Answer);
-    ASSERT_EQ(chanel->Open(device->SlavePath(), 19200, 1000, 20, false, true, false), 1);
-    EXPECT_EQ(chanel->Open(device->SlavePath(), 19200, 1000, 20, false, true, false), -2);
+    ASSERT_EQ(chanel->Open(device->SlavePath()), channels::OpenResult::Started);
+    EXPECT_EQ(chanel->LastOpenError(), "");
+    EXPECT_EQ(chanel->Open(device->SlavePath()), channels::OpenResult::NotDisconnected);
+    EXPECT_EQ(chanel->LastOpenError(), channels::text::ChanelNotDisconnected);
+    EXPECT_TRUE(log.Console.empty()) << "a refusal of the caller is not a line fault";
     EXPECT_EQ(chanel->GetQueueCount(), 1);
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csConnected; }));
-    EXPECT_EQ(chanel->Open(device->SlavePath(), 19200, 1000, 20, false, true, false), -2);
+    EXPECT_EQ(chanel->Open(device->SlavePath()), channels::OpenResult::NotDisconnected);
     EXPECT_EQ(chanel->GetQueueCount(), 0);
 }
 
 TEST_F(SerialChanel, TooLongANameIsRefusedNotCut) {
     Make(Answer);
     const std::string name = "/dev/" + std::string(300, 'x');
-    ASSERT_EQ(chanel->Open(name, 19200, 1000, 20, false, true, false), 1);
+    ASSERT_EQ(chanel->Open(name), channels::OpenResult::Started);
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csDisconnected; }));
     EXPECT_EQ(log.Console,
               std::vector<std::string>{"COM-порт не открыт: слишком длинное имя порта"});
@@ -276,7 +283,7 @@ TEST_F(SerialChanel, VanishedDeviceFailsTheTransferAtOnceAndEveryNextOneUntilReo
     chanel->Disconnect();
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csDisconnected; }));
     PtyDevice replacement([](const Bytes&) { return std::vector<ReplyPiece>{{0ms, Reply}}; });
-    ASSERT_EQ(chanel->Open(replacement.SlavePath(), 19200, 1000, 20, false, true, false), 1);
+    ASSERT_EQ(chanel->Open(replacement.SlavePath()), channels::OpenResult::Started);
     ASSERT_TRUE(Until([&] { return chanel->GetState() == csConnected; }));
     ASSERT_TRUE(Send(Request, 3));
     ASSERT_TRUE(Until([&] { return log.Received.size() == 1; }));
@@ -395,7 +402,7 @@ TEST_F(SerialChanel, MadeOnTheMainQueueWithoutNamingIt) {
     TComPortQueueIDChanel plain;
     EventLog plainLog;
     plainLog.Listen(plain);
-    ASSERT_EQ(plain.Open(answering.SlavePath(), 19200, 1000, 20, false, true, false), 1);
+    ASSERT_EQ(plain.Open(answering.SlavePath()), channels::OpenResult::Started);
     ASSERT_TRUE(Until([&] { return plain.GetState() == csConnected; }));
     ASSERT_TRUE(plain.SendPacket(Request.data(), static_cast<int>(Request.size()), 5, false));
     ASSERT_TRUE(Until([&] { return plainLog.Received.size() == 1; }));

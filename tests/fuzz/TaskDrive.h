@@ -46,7 +46,7 @@ struct TaskRun {
     std::vector<std::vector<std::uint8_t>>* TrueReplies = nullptr;
     // Out: the step that was chosen, and how the task ended.
     int Step = 0;
-    std::uint32_t State = tsStopped;
+    TaskState State = tsStopped;
 };
 
 // Choice bytes (edition and exchange, task, step), then the replies as pieces.

@@ -41,7 +41,8 @@ protected:
         return std::find(log.Console.begin(), log.Console.end(), text) != log.Console.end();
     }
     void Connect(std::uint32_t readTotal = 3000) {
-        ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, readTotal, 50), 1);
+        ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, readTotal, 50),
+                  channels::DialResult::Started);
         ASSERT_TRUE(Wait([&] { return chanel->GetState() == csConnected; }));
     }
     void Send(std::int32_t id) {
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ModemChanel, ADialledCallCarriesFramesAndDisconnectHangsItUp) {
     Make();
-    ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), 1);
+    ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), channels::DialResult::Started);
     EXPECT_EQ(chanel->GetState(), csConnecting);
     EXPECT_TRUE(chanel->LastDialError().empty());
     ASSERT_TRUE(Wait([&] { return chanel->GetState() == csConnected; }));
@@ -103,7 +104,7 @@ TEST_F(ModemChanel, ABusyLineKeepsTheChanelConnectingUntilTheCallIsDropped) {
         }
         log.Console.push_back(text);
     };
-    ASSERT_EQ(chanel->Dial(ModemName, BusyNumber, 3000, 50), 1);
+    ASSERT_EQ(chanel->Dial(ModemName, BusyNumber, 3000, 50), channels::DialResult::Started);
     ASSERT_TRUE(Wait([&] { return chanel->GetState() == csDisconnected; }));
     EXPECT_EQ(whenBusy, csConnecting);
     EXPECT_EQ(log.States, (std::vector<ChanelState>{csConnecting, csDisconnected}));
@@ -115,13 +116,13 @@ TEST_F(ModemChanel, ABusyLineKeepsTheChanelConnectingUntilTheCallIsDropped) {
 
 TEST_F(ModemChanel, AnUnansweredCallEndsDisconnectedWithTheReason) {
     Make();
-    ASSERT_EQ(chanel->Dial(ModemName, NoAnswerNumber, 3000, 50), 1);
+    ASSERT_EQ(chanel->Dial(ModemName, NoAnswerNumber, 3000, 50), channels::DialResult::Started);
     ASSERT_TRUE(Wait([&] { return chanel->GetState() == csDisconnected; }));
     EXPECT_TRUE(Said(channels::text::NoAnswer));
     EXPECT_TRUE(Said("Соединение разорвано"));
     EXPECT_EQ(log.States, (std::vector<ChanelState>{csConnecting, csDisconnected}));
     // The channel dials again after a call that has ended.
-    ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), 1);
+    ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), channels::DialResult::Started);
     ASSERT_TRUE(Wait([&] { return chanel->GetState() == csConnected; }));
     ExpectAllEnded();
 }
@@ -169,11 +170,13 @@ TEST_F(ModemChanel, DestroyingAConnectedChanelHangsUp) {
 TEST_F(ModemChanel, DiallingWhileACallIsBeingSetUpCancelsIt) {
     modem = std::make_unique<SimulatedModem>(60000);
     Make();
-    ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), 1);
+    ASSERT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), channels::DialResult::Started);
     ASSERT_TRUE(Wait([&] { return Said("Набор номера"); }));
     // The call state may be reported before the dial command reaches the modem.
     ASSERT_TRUE(Wait([&] { return modem->Logged("dialling 8"); }));
-    EXPECT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50), -3);
+    EXPECT_EQ(chanel->Dial(ModemName, AnsweredNumber, 3000, 50),
+              channels::DialResult::CallCancelled);
+    EXPECT_EQ(chanel->LastDialError(), channels::text::CallCancelled);
     EXPECT_EQ(chanel->GetState(), csDisconnected);
     EXPECT_EQ(log.Console.back(), channels::text::CallCancelled);
     EXPECT_EQ(chanel->GetConnection(), nullptr);
@@ -206,7 +209,7 @@ TEST_F(ModemChanel, ADialThatCannotBeginSaysWhyAndChangesNoState) {
         }
         log = {};
         log.Listen(*chanel);
-        EXPECT_EQ(chanel->Dial(c.Modem, c.Number, 3000, 50), -1) << c.Why;
+        EXPECT_EQ(chanel->Dial(c.Modem, c.Number, 3000, 50), channels::DialResult::Failed) << c.Why;
         EXPECT_EQ(chanel->LastDialError(), c.Why);
         EXPECT_TRUE(Said(c.Why)) << c.Why;
         EXPECT_EQ(chanel->GetState(), csDisconnected);

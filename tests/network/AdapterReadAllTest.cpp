@@ -68,8 +68,10 @@ protected:
             tasks::ChanelPlan plan;
             plan.Chanel = std::make_unique<TMoxaQueueIDChanel>(ui);
             plan.Start = [fields](TQueueIDChanel& chanel) {
-                static_cast<TMoxaQueueIDChanel&>(chanel).Open(fields);
-                return std::string();
+                auto& adapter = static_cast<TMoxaQueueIDChanel&>(chanel);
+                return adapter.Open(fields) == channels::OpenResult::Started
+                           ? std::string()
+                           : adapter.LastOpenError();
             };
             return plan;
         };

@@ -66,9 +66,11 @@ TEST_F(MoxaChanel, OpensTransfersAndClosesThroughTheWorker) {
     chanel->TxControl = &tx;
 
     EXPECT_FALSE(chanel->SendPacket(TextBytes("early").data(), 5, 1, false)) << "not connected";
-    ASSERT_EQ(chanel->Open(OpenRequest(adapter, 1)), 1);
+    ASSERT_EQ(chanel->Open(OpenRequest(adapter, 1)), channels::OpenResult::Started);
     EXPECT_EQ(chanel->GetState(), csConnecting);
-    EXPECT_EQ(chanel->Open(OpenRequest(adapter, 1)), -2) << "only from csDisconnected";
+    EXPECT_EQ(chanel->Open(OpenRequest(adapter, 1)), channels::OpenResult::NotDisconnected)
+        << "only from csDisconnected";
+    EXPECT_EQ(chanel->LastOpenError(), channels::text::ChanelNotDisconnected);
     ASSERT_TRUE(WaitForLines(2));
     ASSERT_EQ(chanel->GetState(), csConnected);
 
@@ -114,7 +116,7 @@ TEST_F(MoxaChanel, FailedOpenReportsItsTextAndDisconnects) {
         auto chanel = MakeChanel();
         MoxaRequest fields = OpenRequest(adapter, 1);
         fields.PortNumber = static_cast<std::uint8_t>(c.portNumber);
-        ASSERT_EQ(chanel->Open(fields), 1);
+        ASSERT_EQ(chanel->Open(fields), channels::OpenResult::Started);
         ASSERT_TRUE(WaitForLines(3));
         EXPECT_EQ(events.lines, (std::vector<std::string>{
                                     "state 1", std::string("console ") + c.text, "state 0"}));
@@ -124,7 +126,7 @@ TEST_F(MoxaChanel, FailedOpenReportsItsTextAndDisconnects) {
 TEST_F(MoxaChanel, UnansweredTransfersAreLost) {
     FakeAdapter adapter(1, FakeAdapter::Agree, [](const Bytes&) { return Bytes{}; });
     auto chanel = MakeChanel();
-    ASSERT_EQ(chanel->Open(OpenRequest(adapter, 1, 200)), 1);
+    ASSERT_EQ(chanel->Open(OpenRequest(adapter, 1, 200)), channels::OpenResult::Started);
     ASSERT_TRUE(WaitForLines(2));
     ASSERT_EQ(chanel->GetState(), csConnected);
     chanel->SendPacket(TextBytes("?").data(), 1, 3, false);
@@ -139,7 +141,7 @@ TEST_F(MoxaChanel, DestroyingTheChanelCutsAWaitingTransferShort) {
     FakeAdapter adapter(1, FakeAdapter::Agree, [](const Bytes&) { return Bytes{}; });
     auto chanel = MakeChanel();
     // A reply wait far longer than any test: only the cancellation ends it.
-    ASSERT_EQ(chanel->Open(OpenRequest(adapter, 1, 600000)), 1);
+    ASSERT_EQ(chanel->Open(OpenRequest(adapter, 1, 600000)), channels::OpenResult::Started);
     ASSERT_TRUE(WaitForLines(2));
     ASSERT_EQ(chanel->GetState(), csConnected);
     chanel->SendPacket(TextBytes("?").data(), 1, 5, false);

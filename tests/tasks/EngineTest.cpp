@@ -144,7 +144,7 @@ TEST_F(EngineTest, DisconnectEvents) {
         ASSERT_EQ(task.GetStep(), c.atStep) << c.name;
         Ticks(task, 1);
         chanel->SetChanelState(csDisconnected);
-        EXPECT_EQ(task.GetState(), static_cast<std::uint32_t>(c.state)) << c.name;
+        EXPECT_EQ(task.GetState(), c.state) << c.name;
         EXPECT_EQ(task.GetStatusText(), c.text) << c.name;
     }
 }

@@ -421,7 +421,7 @@ TEST_P(SimulatorTaskTest, OverlongRepliesAndFloodsOfNoiseFailTheTaskCleanly) {
 
 // How a read ended, and what it brought.
 struct ReadResult {
-    std::uint32_t State = tsStopped;
+    TaskState State = tsStopped;
     std::string Text;
     RX58Valve Data;
 };

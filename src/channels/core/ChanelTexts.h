@@ -16,6 +16,8 @@ inline constexpr const char* PortLost = "Связь с COM-портом поте
 inline constexpr const char* Cancelled = "Операция прервана";
 // The queue no longer takes requests: the channel is being destroyed.
 inline constexpr const char* ChanelClosing = "Канал закрывается";
+// An Open on a channel that is connecting or connected.
+inline constexpr const char* ChanelNotDisconnected = "Канал уже подключен или подключается";
 // A failure that carried no text of its own.
 inline constexpr const char* UnknownFailure = "Неизвестная ошибка";
 

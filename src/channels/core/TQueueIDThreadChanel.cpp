@@ -1,6 +1,9 @@
 #include "channels/core/TQueueIDThreadChanel.h"
 
+#include "channels/core/ChanelTexts.h"
+
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -58,6 +61,23 @@ void TQueueIDThreadChanel::Shutdown() {
 }
 
 void TQueueIDThreadChanel::Disconnect() {}
+
+channels::OpenResult TQueueIDThreadChanel::StartOpening(const std::function<void()>& queue) {
+    OpenFailure.clear();
+    if (GetState() != csDisconnected) {
+        OpenFailure = channels::text::ChanelNotDisconnected;
+        return channels::OpenResult::NotDisconnected;
+    }
+    try {
+        queue();
+    } catch (const std::exception& failure) {
+        OpenFailure = failure.what();
+        Console(OpenFailure);
+        return channels::OpenResult::QueueRefused;
+    }
+    SetChanelState(csConnecting);
+    return channels::OpenResult::Started;
+}
 
 bool TQueueIDThreadChanel::SendPacket(const std::uint8_t* data, int length, std::int32_t id,
                                       bool quiet, std::uint16_t replyRecordSize) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "channels/core/OpenResult.h"
 #include "channels/core/TChanelThread.h"
 #include "channels/core/TQueueIDChanel.h"
 #include "platform/Mailbox.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 // A channel whose requests are performed by a worker thread of its own: the
 // request queue, the worker and the mailbox that brings the worker's
@@ -39,6 +42,8 @@ public:
     // here; a channel whose port object has transfer kinds of its own names
     // them.
     virtual std::int32_t TransferKind(bool quiet) const;
+    // Why the last Open did not start; empty after one that did.
+    const std::string& LastOpenError() const { return OpenFailure; }
 
 protected:
     using Item = QueueItem<ChanelCommonStruct>;
@@ -53,6 +58,11 @@ protected:
     void JoinActions(std::unique_ptr<channels::RequestActions> actions);
     TChanelThread& Worker() { return Thread; }
 
+    // An Open: only in csDisconnected, `queue` fills and queues the opening
+    // request; then the channel is csConnecting. A refusal of the queue is
+    // told to the console; every failure is kept for LastOpenError.
+    channels::OpenResult StartOpening(const std::function<void()>& queue);
+
     // The destruction sequence; runs once.
     void Shutdown();
 
@@ -66,4 +76,5 @@ private:
     // handler deleted the channel touches nothing afterwards.
     std::shared_ptr<char> Life = std::make_shared<char>();
     bool ShutDown = false;
+    std::string OpenFailure;
 };

@@ -27,16 +27,19 @@ TTapiQueueIDChanel::~TTapiQueueIDChanel() {
     DropConnection();
 }
 
-int TTapiQueueIDChanel::Dial(const std::string& modemName, const std::string& phoneNumber,
-                             std::uint32_t attachReadTotal, std::uint32_t attachReadInterval) {
+channels::DialResult TTapiQueueIDChanel::Dial(const std::string& modemName,
+                                              const std::string& phoneNumber,
+                                              std::uint32_t attachReadTotal,
+                                              std::uint32_t attachReadInterval) {
     DialFailure.clear();
     if (Connection) {
         if (Connection->IsLineOpen()) {
             CloseLine();
             DropConnection();
             SetChanelState(csDisconnected);
-            Console(channels::text::CallCancelled);
-            return -3;
+            DialFailure = channels::text::CallCancelled;
+            Console(DialFailure);
+            return channels::DialResult::CallCancelled;
         }
         DropConnection(); // a call that has ended: nothing to cancel
     }
@@ -62,13 +65,13 @@ int TTapiQueueIDChanel::Dial(const std::string& modemName, const std::string& ph
             failure = Connection->LastError();
         } else {
             SetChanelState(csConnecting);
-            return 1;
+            return channels::DialResult::Started;
         }
     }
     DialFailure = failure;
     Console(failure);
     Disconnect();
-    return -1;
+    return channels::DialResult::Failed;
 }
 
 void TTapiQueueIDChanel::Disconnect() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/modem/DialResult.h"
 #include "channels/modem/TTapi.h"
 #include "channels/serial/TComPortQueueIDChanel.h"
 
@@ -25,13 +26,11 @@ public:
 
     // Dials `phoneNumber` on the modem line named `modemName`; the adopted
     // line reads with the two time-outs (the tasks pass 3000 and 50 ms).
-    // Returns 1 when dialling has begun (csConnecting), -1 when it could not
-    // begin (the reason on the console and in LastDialError; no state event
-    // follows), -3 when a call was being set up or was up: that call is
-    // cancelled ("Отмена звонка", csDisconnected) and nothing is dialled.
-    int Dial(const std::string& modemName, const std::string& phoneNumber,
-             std::uint32_t attachReadTotal, std::uint32_t attachReadInterval);
-    // Why the last Dial returned -1; empty after one that began.
+    // See DialResult for what it returns.
+    channels::DialResult Dial(const std::string& modemName, const std::string& phoneNumber,
+                              std::uint32_t attachReadTotal, std::uint32_t attachReadInterval);
+    // Why the last Dial did not begin ("Отмена звонка" after it cancelled a
+    // call); empty after one that began.
     const std::string& LastDialError() const { return DialFailure; }
 
     // Ends the call: the running transfer ends at once, the line is closed

@@ -2,7 +2,6 @@
 
 #include "channels/network/MoxaActions.h"
 
-#include <exception>
 #include <memory>
 
 TMoxaQueueIDChanel::TMoxaQueueIDChanel(platform::UiQueue& ui) : TQueueIDThreadChanel(ui) {
@@ -13,19 +12,11 @@ TMoxaQueueIDChanel::~TMoxaQueueIDChanel() {
     Shutdown();
 }
 
-int TMoxaQueueIDChanel::Open(const channels::MoxaRequest& fields) {
-    if (GetState() != csDisconnected) {
-        return -2;
-    }
-    try {
+channels::OpenResult TMoxaQueueIDChanel::Open(const channels::MoxaRequest& fields) {
+    return StartOpening([&] {
         channels::StoreMoxaRequest(NextItem().Request, fields);
         Put(rkMoxaOpen, qoAlways);
-    } catch (const std::exception& failure) {
-        Console(failure.what());
-        return -1;
-    }
-    SetChanelState(csConnecting);
-    return 1;
+    });
 }
 
 void TMoxaQueueIDChanel::Disconnect() {

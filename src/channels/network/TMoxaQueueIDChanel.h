@@ -14,10 +14,10 @@ public:
     explicit TMoxaQueueIDChanel(platform::UiQueue& ui = platform::MainQueue());
     ~TMoxaQueueIDChanel() override;
 
-    // Only in csDisconnected (else -2, nothing queued): queues the opening
-    // and returns 1. Returns -1, with the reason on the console, when the
-    // queue cannot take it.
-    int Open(const channels::MoxaRequest& fields);
+    // Only in csDisconnected (else NotDisconnected, nothing queued): queues
+    // the opening and returns Started. QueueRefused, with the reason on the
+    // console, when the queue cannot take it.
+    channels::OpenResult Open(const channels::MoxaRequest& fields);
     // Queues the close, unless one is already queued.
     void Disconnect() override;
     std::int32_t TransferKind(bool quiet) const override;

@@ -2,7 +2,6 @@
 
 #include "channels/serial/SerialActions.h"
 
-#include <exception>
 #include <memory>
 
 TComPortQueueIDChanel::TComPortQueueIDChanel(platform::UiQueue& ui)
@@ -23,28 +22,19 @@ TComPortQueueIDChanel::~TComPortQueueIDChanel() {
     Shutdown();
 }
 
-int TComPortQueueIDChanel::Open(const std::string& portName, std::uint32_t baudRate,
-                                std::uint32_t readTotalTimeout, std::uint32_t readIntervalTimeout,
-                                bool dtr, bool rts, bool fixedTimeouts) {
-    if (GetState() != csDisconnected) {
-        return -2;
-    }
-    channels::PortRequest fields;
-    fields.SetPortName(portName);
-    fields.BaudRate = baudRate;
-    fields.ReadTotalTimeout = readTotalTimeout;
-    fields.ReadIntervalTimeout = readIntervalTimeout;
-    fields.Dtr = dtr;
-    fields.Rts = rts;
-    fields.FixedTimeouts = fixedTimeouts;
-    try {
+channels::OpenResult TComPortQueueIDChanel::Open(const std::string& portName,
+                                                 const channels::SerialOpenOptions& options) {
+    return StartOpening([&] {
+        channels::PortRequest fields;
+        fields.SetPortName(portName);
+        fields.BaudRate = options.BaudRate;
+        fields.ReadTotalTimeout = options.ReadTotalTimeout;
+        fields.ReadIntervalTimeout = options.ReadIntervalTimeout;
+        fields.Dtr = options.Dtr;
+        fields.Rts = options.Rts;
+        fields.FixedTimeouts = options.FixedTimeouts;
         QueuePortRequest(rkOpen, fields);
-    } catch (const std::exception& failure) {
-        Console(failure.what());
-        return -1;
-    }
-    SetChanelState(csConnecting);
-    return 1;
+    });
 }
 
 void TComPortQueueIDChanel::Disconnect() {

@@ -8,6 +8,24 @@
 #include <memory>
 #include <string>
 
+namespace channels {
+
+// How the serial channel opens its port. The defaults are the device's line:
+// 19200 bit/s, a reply ends after 20 ms of silence or 1 s in all, DTR low,
+// RTS high.
+struct SerialOpenOptions {
+    std::uint32_t BaudRate = 19200;
+    std::uint32_t ReadTotalTimeout = 1000;  // ms
+    std::uint32_t ReadIntervalTimeout = 20; // ms
+    bool Dtr = false;
+    bool Rts = true;
+    // The fixed time-outs 6000/100 ms in place of the two above, and DTR and
+    // RTS left as they are.
+    bool FixedTimeouts = false;
+};
+
+} // namespace channels
+
 // The channel over a serial port. Open queues the opening and moves the
 // channel to csConnecting; its completion brings csConnected or, with the
 // reason on the console, csDisconnected. Frames then go with SendPacket and
@@ -20,12 +38,11 @@ public:
     TComPortQueueIDChanel(platform::UiQueue& ui, const comprt::ComList& ports);
     ~TComPortQueueIDChanel() override;
 
-    // Only in csDisconnected (else -2, nothing queued): queues the opening of
-    // `portName` and returns 1. The tasks pass 19200, 1000, 20, DTR off,
-    // RTS on, fixed time-outs off. Returns -1, with the reason on the
-    // console, when the queue cannot take it.
-    int Open(const std::string& portName, std::uint32_t baudRate, std::uint32_t readTotalTimeout,
-             std::uint32_t readIntervalTimeout, bool dtr, bool rts, bool fixedTimeouts);
+    // Only in csDisconnected (else NotDisconnected, nothing queued): queues
+    // the opening of `portName` and returns Started. QueueRefused, with the
+    // reason on the console, when the queue cannot take it.
+    channels::OpenResult Open(const std::string& portName,
+                              const channels::SerialOpenOptions& options = {});
     // Queues the close, unless one is already queued.
     void Disconnect() override;
     // Queues a DTR/RTS pulse, with one 0xFF sent after it when sendFF is set.
