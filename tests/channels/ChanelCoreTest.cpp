@@ -123,12 +123,13 @@ TEST_F(ChanelCore, CompletionIsHandledByRequestKind) {
         {rkTransferQuiet, csConnected, false, {"recv 77"}},
         {rkTransferQuiet, csConnected, true, {"lost 77"}},
         {rkPulseLine, csConnected, true, {}},
-        {rkMoxaOpen, csConnecting, false, {notSupported(7), "state 0"}},
-        {rkMoxaClose, csConnected, false, {notSupported(8), "state 0"}},
-        {rkMoxaTransfer, csConnected, false, {notSupported(9), "lost 77"}},
-        {rkMoxaTransferQuiet, csConnected, false, {"lost 77"}},
-        {42, csConnected, false, {}},
-        {-1, csConnected, false, {}},
+        // Kinds no joined set performs (another transport's, or none at
+        // all): said on the console, and whoever waits learns it will not
+        // come.
+        {FirstTransportKind, csConnecting, false, {notSupported(7), "state 0"}},
+        {FirstTransportKind + 2, csConnected, false, {notSupported(9), "lost 77"}},
+        {42, csConnected, false, {notSupported(42), "lost 77"}},
+        {-1, csDisconnected, false, {notSupported(-1)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.fail ? " failing" : ""));

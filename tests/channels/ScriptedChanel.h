@@ -2,6 +2,7 @@
 
 #include "channels/core/ChanelTexts.h"
 #include "channels/core/TQueueIDThreadChanel.h"
+#include "channels/serial/SerialActions.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -51,6 +52,7 @@ public:
     explicit ScriptedActions(Script& script) : Shared(script) {}
 
     bool Performs(std::int32_t kind) const override { return kind >= 0 && kind <= rkPulseLine; }
+    Completion CompletionOf(std::int32_t kind) const override { return SerialCompletionOf(kind); }
 
     void Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) override {
         {

@@ -375,6 +375,8 @@ TEST_F(SerialChanel, PulseLineSendsTheByteAndRaisesNoEvent) {
     EXPECT_TRUE(log.Lines.empty());
 }
 
+// Another transport's kinds (here the network adapter's open) reach a
+// serial channel's worker, which performs none of them.
 TEST_F(SerialChanel, NetworkAdapterKindsFailWithAClearText) {
     Make(Answer);
     Connect();
@@ -385,7 +387,7 @@ TEST_F(SerialChanel, NetworkAdapterKindsFailWithAClearText) {
         ~MoxaProbe() override { Shutdown(); }
         void OpenAdapter() {
             SetChanelState(csConnecting);
-            QueuePortRequest(rkMoxaOpen, {});
+            QueuePortRequest(FirstTransportKind, {});
         }
     } probe(loop);
     EventLog probeLog;

@@ -6,7 +6,10 @@
 // Connection state of a channel.
 enum ChanelState : std::int32_t { csDisconnected = 0, csConnecting = 1, csConnected = 2 };
 
-// What a queued request asks the worker to do.
+// What a queued request asks the worker to do: the serial line's kinds.
+// Another transport numbers its own kinds from FirstTransportKind on, in its
+// own folder, and its action set declares what each one's completion means
+// (channels::RequestActions::CompletionOf): the core knows none of them.
 enum RequestKind : std::int32_t {
     rkOpenByIndex = 0,
     rkOpen = 1,
@@ -15,18 +18,8 @@ enum RequestKind : std::int32_t {
     rkTransfer = 4,
     rkTransferQuiet = 5,
     rkPulseLine = 6,
-    rkMoxaOpen = 7,
-    rkMoxaClose = 8,
-    rkMoxaTransfer = 9,
-    rkMoxaTransferQuiet = 10,
 };
-inline constexpr int RequestKindCount = 11;
-
-// Whether a request kind carries a frame to the device and its reply back.
-constexpr bool IsTransferKind(std::int32_t kind) {
-    return kind == rkTransfer || kind == rkTransferQuiet || kind == rkMoxaTransfer ||
-           kind == rkMoxaTransferQuiet;
-}
+inline constexpr std::int32_t FirstTransportKind = 7;
 
 // Admission options of a queued request (only the third byte is used).
 enum QueueOption : std::uint32_t {

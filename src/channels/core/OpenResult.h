@@ -6,7 +6,7 @@ namespace channels {
 
 // What a channel's Open did. The values are the ones the channels have
 // always returned, so logs and older notes still read the same.
-enum class [[nodiscard]] OpenResult : std::int32_t {
+enum class [[nodiscard]] OpenResult : std::int32_t{
     // The opening is queued and the channel is csConnecting; its outcome
     // arrives as a state event.
     Started = 1,

@@ -17,6 +17,12 @@ void TChanelThread::Join(std::unique_ptr<channels::RequestActions> actions) {
     }
 }
 
+std::optional<channels::Completion> TChanelThread::CompletionOf(std::int32_t kind) const {
+    if (const channels::RequestActions* actions = Find(kind))
+        return actions->CompletionOf(kind);
+    return std::nullopt;
+}
+
 bool TChanelThread::Pause(std::chrono::milliseconds duration) const {
     return Cancellation().SleepFor(duration);
 }
@@ -33,7 +39,9 @@ void TChanelThread::ExecuteRequest(std::int32_t kind, ChanelCommonStruct& reques
     }
     // Sets are never removed while the thread runs, so the pointer stays
     // valid without the lock (which Join must not wait for).
-    if (IsTransferKind(kind)) {
+    if (const channels::Completion completion = actions->CompletionOf(kind);
+        completion == channels::Completion::Transfer ||
+        completion == channels::Completion::QuietTransfer) {
         if (const std::shared_ptr<channels::ExchangeSink> sink = ListeningSink()) {
             TraceTransfer(*sink, *actions, kind, request);
             return;

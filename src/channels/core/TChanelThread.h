@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class TChanelThread;
@@ -18,14 +19,23 @@ namespace channels {
 inline constexpr std::uintptr_t LampReceive = 0;
 inline constexpr std::uintptr_t LampTransmit = 1;
 
+// What the completion of a request means to the channel's owner: an open
+// brings csConnected (or, failed, csDisconnected), a close csDisconnected,
+// a transfer its reply (or a lost packet, told on the console unless
+// quiet); some requests complete with nothing to tell.
+enum class Completion { Open, Close, Transfer, QuietTransfer, Nothing };
+
 // The actions of one port object: the worker hands every request of a kind
 // the set performs to it. The serial port's set performs the serial kinds;
 // another port object (a network adapter, say) joins the worker with a set
-// of its own, so the worker's dispatch needs no change for it.
+// of its own and says what its kinds' completions mean, so neither the
+// worker's dispatch nor the channel's completion needs a change for it.
 class RequestActions {
 public:
     virtual ~RequestActions() = default;
     virtual bool Performs(std::int32_t kind) const = 0;
+    // For a kind the set performs; any thread.
+    virtual Completion CompletionOf(std::int32_t kind) const = 0;
     // On the worker thread. A failure is an exception carrying its text.
     virtual void Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) = 0;
 };
@@ -44,6 +54,9 @@ public:
     // any time on the user-interface thread; later sets do not take over the
     // kinds of earlier ones.
     void Join(std::unique_ptr<channels::RequestActions> actions);
+    // What the completion of a request of `kind` means, as the set that
+    // performs it says; none when no joined set performs it.
+    std::optional<channels::Completion> CompletionOf(std::int32_t kind) const;
 
     // Worker thread: a pause that ends early when the worker is stopped;
     // returns false then.

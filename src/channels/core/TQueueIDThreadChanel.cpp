@@ -4,25 +4,11 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace {
 
-// How the completion of each request kind reaches the owner.
-enum class Completion { Open, Close, Transfer, QuietTransfer, Nothing };
-
-constexpr Completion CompletionOf[RequestKindCount] = {
-    Completion::Open,          // rkOpenByIndex
-    Completion::Open,          // rkOpen
-    Completion::Close,         // rkClose
-    Completion::Open,          // rkAttach
-    Completion::Transfer,      // rkTransfer
-    Completion::QuietTransfer, // rkTransferQuiet
-    Completion::Nothing,       // rkPulseLine
-    Completion::Open,          // rkMoxaOpen
-    Completion::Close,         // rkMoxaClose
-    Completion::Transfer,      // rkMoxaTransfer
-    Completion::QuietTransfer, // rkMoxaTransferQuiet
-};
+using channels::Completion;
 
 // Transfers offered while more requests than this are pending are dropped.
 constexpr int BusyThreshold = 4;
@@ -136,8 +122,22 @@ void TQueueIDThreadChanel::OnMessage(const platform::Message& message) {
 void TQueueIDThreadChanel::OnCompletion(bool success) {
     const std::weak_ptr<char> alive = Life;
     Item& item = Thread.DoneItem();
-    if (item.Command >= 0 && item.Command < RequestKindCount) {
-        switch (CompletionOf[item.Command]) {
+    const std::optional<Completion> completion = Thread.CompletionOf(item.Command);
+    if (!completion) {
+        // No joined set performs the kind: the worker failed it with a text
+        // saying so. Whoever waits on the channel learns that it will not
+        // come: an open in progress ends, a reply awaited is lost.
+        Console(item.ErrorText);
+        if (alive.expired()) {
+            return;
+        }
+        if (GetState() == csConnecting) {
+            SetChanelState(csDisconnected);
+        } else if (GetState() == csConnected) {
+            OnLostPacketEvent(item.Request.Id);
+        }
+    } else {
+        switch (*completion) {
         case Completion::Open:
             if (!success) {
                 Console(item.ErrorText);
@@ -162,7 +162,7 @@ void TQueueIDThreadChanel::OnCompletion(bool success) {
                 OnRecvPacketEvent(item.Request.RxData, item.Request.RxLength, item.Request.Id);
                 break;
             }
-            if (CompletionOf[item.Command] == Completion::Transfer) {
+            if (*completion == Completion::Transfer) {
                 Console(item.ErrorText);
             }
             if (alive.expired()) {

@@ -6,7 +6,7 @@ namespace channels {
 
 // What the modem channel's Dial did. The values are the ones it has always
 // returned.
-enum class [[nodiscard]] DialResult : std::int32_t {
+enum class [[nodiscard]] DialResult : std::int32_t{
     // Dialling has begun (csConnecting); the call's course arrives as state
     // events.
     Started = 1,

@@ -35,6 +35,10 @@ bool ModemActions::Performs(std::int32_t kind) const {
     return Serial.Performs(kind);
 }
 
+Completion ModemActions::CompletionOf(std::int32_t kind) const {
+    return Serial.CompletionOf(kind);
+}
+
 void ModemActions::Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) {
     switch (kind) {
     case rkAttach:

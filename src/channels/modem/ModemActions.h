@@ -24,6 +24,7 @@ public:
     ~ModemActions() override;
 
     bool Performs(std::int32_t kind) const override;
+    Completion CompletionOf(std::int32_t kind) const override;
     void Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) override;
 
     // User-interface thread: the lease of the next rkAttach (leases are

@@ -74,6 +74,19 @@ bool MoxaActions::Performs(std::int32_t kind) const {
     return kind >= rkMoxaOpen && kind <= rkMoxaTransferQuiet;
 }
 
+Completion MoxaActions::CompletionOf(std::int32_t kind) const {
+    switch (kind) {
+    case rkMoxaOpen:
+        return Completion::Open;
+    case rkMoxaClose:
+        return Completion::Close;
+    case rkMoxaTransfer:
+        return Completion::Transfer;
+    default:
+        return Completion::QuietTransfer; // rkMoxaTransferQuiet
+    }
+}
+
 void MoxaActions::Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) {
     switch (kind) {
     case rkMoxaOpen: {

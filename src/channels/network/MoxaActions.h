@@ -42,6 +42,7 @@ public:
     explicit MoxaActions(const platform::CancelToken* cancel = nullptr) : AdapterPort(cancel) {}
 
     bool Performs(std::int32_t kind) const override;
+    Completion CompletionOf(std::int32_t kind) const override;
     void Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) override;
 
     TMoxaPort& Port() { return AdapterPort; }

@@ -6,6 +6,14 @@
 #include <string>
 #include <string_view>
 
+// The adapter channel's request kinds, after the serial line's.
+enum MoxaRequestKind : std::int32_t {
+    rkMoxaOpen = FirstTransportKind,
+    rkMoxaClose,
+    rkMoxaTransfer,
+    rkMoxaTransferQuiet,
+};
+
 namespace channels {
 
 // The fields an adapter open request (rkMoxaOpen) carries in place of

@@ -26,6 +26,27 @@ bool SerialActions::Performs(std::int32_t kind) const {
     return kind >= rkOpenByIndex && kind <= rkPulseLine;
 }
 
+Completion SerialActions::CompletionOf(std::int32_t kind) const {
+    return SerialCompletionOf(kind);
+}
+
+Completion SerialCompletionOf(std::int32_t kind) {
+    switch (kind) {
+    case rkOpenByIndex:
+    case rkOpen:
+    case rkAttach:
+        return Completion::Open;
+    case rkClose:
+        return Completion::Close;
+    case rkTransfer:
+        return Completion::Transfer;
+    case rkTransferQuiet:
+        return Completion::QuietTransfer;
+    default:
+        return Completion::Nothing; // rkPulseLine
+    }
+}
+
 void SerialActions::Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) {
     switch (kind) {
     case rkOpenByIndex:

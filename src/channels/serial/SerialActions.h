@@ -15,6 +15,9 @@ inline constexpr std::chrono::milliseconds PauseAfterReply{20};
 inline constexpr std::uint32_t FixedReadTotalTimeout = 6000;
 inline constexpr std::uint32_t FixedReadIntervalTimeout = 100;
 
+// What the completion of each serial kind means (rkPulseLine: nothing).
+Completion SerialCompletionOf(std::int32_t kind);
+
 // The worker's actions on the channel's serial port: rkOpenByIndex,
 // rkOpen, rkClose, rkAttach, rkTransfer, rkTransferQuiet and rkPulseLine.
 // Owns the port, which it closes when destroyed.
@@ -23,6 +26,7 @@ public:
     SerialActions(const platform::CancelToken& cancel, const comprt::ComList& ports);
 
     bool Performs(std::int32_t kind) const override;
+    Completion CompletionOf(std::int32_t kind) const override;
     void Perform(std::int32_t kind, ChanelCommonStruct& request, TChanelThread& worker) override;
 
     comprt::ComPort& Port() { return SerialPort; }
