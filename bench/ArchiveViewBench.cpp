@@ -137,13 +137,13 @@ std::size_t ViewHeap(const RX58Archive& list, bool refuseSome) {
 // keeps per row (its row header's bookkeeping), whatever its model.
 class EmptyRows : public QAbstractTableModel {
 public:
-    explicit EmptyRows(int rows) : rows_(rows) {}
-    int rowCount(const QModelIndex&) const override { return rows_; }
+    explicit EmptyRows(int rows) : RowCount(rows) {}
+    int rowCount(const QModelIndex&) const override { return RowCount; }
     int columnCount(const QModelIndex&) const override { return 56; }
     QVariant data(const QModelIndex&, int) const override { return {}; }
 
 private:
-    int rows_;
+    int RowCount;
 };
 
 std::size_t BareTableHeap(int rows) {

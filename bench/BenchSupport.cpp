@@ -106,12 +106,12 @@ ScratchFolder::ScratchFolder() {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/rx58bench.XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
-    path_ = pattern;
+    Location = pattern;
 }
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(Location, ignored);
 }
 
 std::map<pid_t, ThreadUsage> ThreadUsages() {

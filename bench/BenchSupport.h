@@ -35,10 +35,10 @@ public:
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return Location; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path Location;
 };
 
 // One thread's counters as /proc/self/task/<tid> shows them.

@@ -34,15 +34,15 @@ const Edition& EditionOf(const benchmark::State& state) {
 // Counts the allocations of the timed loop, per record.
 class AllocationMeter {
 public:
-    AllocationMeter() : start_(bench::Allocations()) {}
+    AllocationMeter() : Start(bench::Allocations()) {}
     void Report(benchmark::State& state) const {
         state.counters["allocs_per_record"] = benchmark::Counter(
-            static_cast<double>(bench::Allocations() - start_) /
+            static_cast<double>(bench::Allocations() - Start) /
             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1)));
     }
 
 private:
-    long start_;
+    long Start;
 };
 
 template <class Record>

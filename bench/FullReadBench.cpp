@@ -232,11 +232,11 @@ void BM_FullRead(benchmark::State& state) {
         }
 
         tasks::TaskContext context;
-        context.edition = &edition;
-        context.ui = &loop;
-        context.store = persistence::SettingsStore(folder.Path() / "RX58Manager.reg");
+        context.DeviceEdition = &edition;
+        context.Queue = &loop;
+        context.Store = persistence::SettingsStore(folder.Path() / "RX58Manager.reg");
         RX58ChanelSetup setup;
-        setup.Load(context.store);
+        setup.Load(context.Store);
         setup.ComPortName = simulator.Endpoint();
         if (modem) {
             setup.CurrentChanel = 1;
@@ -244,7 +244,7 @@ void BM_FullRead(benchmark::State& state) {
             setup.PhoneNumber = "101";
         }
         setup.FastExchange = fast ? 1 : 0;
-        setup.Save(context.store);
+        setup.Save(context.Store);
         bench::ExchangeLog log;
         bench::MeterChanels(context, log);
 

@@ -103,12 +103,12 @@ struct Bench {
         simulator = std::make_unique<sim::Simulator>(config);
         simulator->Start();
         simThread = NewThread(before, Threads());
-        context.ui = &loop;
-        context.store = persistence::SettingsStore(folder.Path() / "RX58Manager.reg");
+        context.Queue = &loop;
+        context.Store = persistence::SettingsStore(folder.Path() / "RX58Manager.reg");
         RX58ChanelSetup setup;
-        setup.Load(context.store); // the default interval: 6 s
+        setup.Load(context.Store); // the default interval: 6 s
         setup.ComPortName = simulator->Endpoint();
-        setup.Save(context.store);
+        setup.Save(context.Store);
     }
 };
 

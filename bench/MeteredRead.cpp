@@ -16,7 +16,7 @@ void NoteRequest(ExchangeLog& log, const std::uint8_t* data, int length) {
 }
 
 void MeterChanels(tasks::TaskContext& context, ExchangeLog& log) {
-    context.makeChanel = [&log](const RX58ChanelSetup& setup, platform::UiQueue& ui) {
+    context.MakeChanel = [&log](const RX58ChanelSetup& setup, platform::UiQueue& ui) {
         // The default plan opens the port as every task does; only the
         // channel object is swapped for the metered one.
         tasks::ChanelPlan plan = tasks::DefaultChanelFactory(setup, ui);

@@ -13,13 +13,13 @@ namespace {
 // The run's end once its output is flushed: output that could not be
 // written fails the run with its reason, unless its reader went away.
 int FinishOutput(int status, CliIo& io) {
-    io.out.flush();
-    if (io.out.good())
+    io.Out.flush();
+    if (io.Out.good())
         return status;
-    const int error = io.outError && io.outError() != 0 ? io.outError() : EIO;
+    const int error = io.OutError && io.OutError() != 0 ? io.OutError() : EIO;
     if (error == EPIPE)
         return ExitBrokenPipe;
-    io.err << ProgramName
+    io.Err << ProgramName
            << ": не удалось вывести результат: " << persistence::FileSystemErrorText(error) << '\n';
     return status == ExitDone ? ExitFailed : status;
 }
@@ -49,49 +49,49 @@ const CommandRunner Runners[] = {
 
 int RunCli(std::span<const std::string> args, CliIo& io) {
     const ParseResult parsed = ParseCommandLine(args);
-    const CommandLine& line = parsed.line;
-    if (line.help) {
-        io.out << HelpText(line.command);
+    const CommandLine& line = parsed.Line;
+    if (line.Help) {
+        io.Out << HelpText(line.Kind);
         return FinishOutput(ExitDone, io);
     }
-    if (line.version) {
-        io.out << ProgramName << ' ' << RX58_VERSION << '\n';
+    if (line.Version) {
+        io.Out << ProgramName << ' ' << RX58_VERSION << '\n';
         return ExitDone;
     }
-    if (!parsed.error.empty()) {
-        io.err << ProgramName << ": " << parsed.error << '\n';
-        io.err << "Справка: " << ProgramName;
-        if (line.command != Command::None)
-            io.err << ' ' << CommandName(line.command);
-        io.err << " --help\n";
+    if (!parsed.Error.empty()) {
+        io.Err << ProgramName << ": " << parsed.Error << '\n';
+        io.Err << "Справка: " << ProgramName;
+        if (line.Kind != Command::None)
+            io.Err << ' ' << CommandName(line.Kind);
+        io.Err << " --help\n";
         return ExitUsage;
     }
     // Opened before any line is: a log that cannot be kept is told at once.
     ExchangeLogFile log;
-    if (!line.log.empty()) {
-        if (const std::string problem = log.Open(line.log); !problem.empty()) {
-            io.err << ProgramName << ": " << problem << '\n';
+    if (!line.LogFile.empty()) {
+        if (const std::string problem = log.Open(line.LogFile); !problem.empty()) {
+            io.Err << ProgramName << ": " << problem << '\n';
             return ExitFailed;
         }
     }
     for (const CommandRunner& runner : Runners)
-        if (runner.Id == line.command) {
+        if (runner.Id == line.Kind) {
             int status = ExitFailed;
-            ExchangeLogFile* const before = io.exchangeLog;
-            if (!line.log.empty())
-                io.exchangeLog = &log;
+            ExchangeLogFile* const before = io.ExchangeLog;
+            if (!line.LogFile.empty())
+                io.ExchangeLog = &log;
             try {
                 status = runner.Run(line, io);
             } catch (const std::exception& e) {
-                io.err << ProgramName << ": " << e.what() << '\n';
+                io.Err << ProgramName << ": " << e.what() << '\n';
             }
-            io.exchangeLog = before;
+            io.ExchangeLog = before;
             if (const std::string problem = log.WriteProblem(); !problem.empty()) {
-                io.err << ProgramName << ": " << problem << '\n';
+                io.Err << ProgramName << ": " << problem << '\n';
                 if (status == ExitDone)
                     status = ExitFailed;
             }
-            TellKeptAsideStores(io.err);
+            TellKeptAsideStores(io.Err);
             return FinishOutput(status, io);
         }
     return ExitUsage;

@@ -83,7 +83,7 @@ std::string ApplyEdition(CommandLine& line, const std::string& value) {
         edition = EditionForVersion(static_cast<int>(version));
     if (!edition)
         return "неверная редакция " + Quoted(value) + ": допустимы 3 и 2";
-    line.edition = edition;
+    line.DeviceEdition = edition;
     return {};
 }
 
@@ -91,7 +91,7 @@ std::string ApplyAddress(CommandLine& line, const std::string& value) {
     long long address = 0;
     if (!ParseInteger(value, 0, 254, address))
         return "неверный сетевой адрес " + Quoted(value) + ": допустимо целое число от 0 до 254";
-    line.connection.Address = static_cast<int>(address);
+    line.Connection.Address = static_cast<int>(address);
     return {};
 }
 
@@ -99,7 +99,7 @@ std::string ApplyTcp(CommandLine& line, const std::string& value) {
     channels::TcpEndpoint endpoint;
     if (std::string fault = channels::ParseTcpEndpoint(value, endpoint); !fault.empty())
         return fault;
-    line.connection.Tcp = endpoint;
+    line.Connection.Tcp = endpoint;
     return {};
 }
 
@@ -107,7 +107,7 @@ std::string ApplyTcpCommand(CommandLine& line, const std::string& value) {
     long long port = 0;
     if (!ParseInteger(value, 1, 65535, port))
         return "неверный порт TCP " + Quoted(value) + ": допустимо целое число от 1 до 65535";
-    line.connection.TcpCommand = static_cast<int>(port);
+    line.Connection.TcpCommand = static_cast<int>(port);
     return {};
 }
 
@@ -115,7 +115,7 @@ std::string ApplyCount(CommandLine& line, const std::string& value) {
     long long count = 0;
     if (!ParseInteger(value, 1, std::numeric_limits<int>::max(), count))
         return "неверное число циклов " + Quoted(value) + ": нужно целое число больше нуля";
-    line.count = static_cast<int>(count);
+    line.Count = static_cast<int>(count);
     return {};
 }
 
@@ -123,7 +123,7 @@ std::string ApplyInterval(CommandLine& line, const std::string& value) {
     long long seconds = 0;
     if (!ParseInteger(value, 1, 1000, seconds))
         return "неверный интервал " + Quoted(value) + ": допустимо целое число секунд от 1 до 1000";
-    line.connection.Interval = static_cast<int>(seconds);
+    line.Connection.Interval = static_cast<int>(seconds);
     return {};
 }
 
@@ -131,7 +131,7 @@ std::string ApplyRetries(CommandLine& line, const std::string& value) {
     long long retries = 0;
     if (!ParseInteger(value, 0, 100, retries))
         return "неверное число повторов " + Quoted(value) + ": допустимо целое число от 0 до 100";
-    line.route.Retries = static_cast<int>(retries);
+    line.Route.Retries = static_cast<int>(retries);
     return {};
 }
 
@@ -142,7 +142,7 @@ std::string NonEmpty(const char* what, const std::string& value) {
 // A folder that is missing is made when the store is written; a name that
 // is taken by something else can never hold the store.
 std::string ApplyConfigDir(CommandLine& line, const std::string& value) {
-    line.configDir = value;
+    line.ConfigDir = value;
     if (value.empty())
         return "папка настроек не может быть пустой";
     std::error_code ec;
@@ -163,25 +163,25 @@ const OptionSpec Options[] = {
     {"--edition", "3|2", AllCommands, "редакция протокола прибора (по умолчанию 3)", ApplyEdition},
     {"--port", "ПОРТ", DeviceCommands, "последовательный порт (COM1, ttyUSB0, /dev/pts/3 ...)",
      [](CommandLine& l, const std::string& v) {
-         l.connection.Port = v;
+         l.Connection.Port = v;
          return NonEmpty("имя порта", v);
      }},
     {"--address", "A", DeviceCommands, "сетевой адрес прибора, 0..254", ApplyAddress},
     {"--modem", "ИМЯ", DeviceCommands,
      "связь через модем: имя линии модема или его порт (/dev/ttyACM0, ttyUSB1 ...)",
      [](CommandLine& l, const std::string& v) {
-         l.connection.Modem = v;
+         l.Connection.Modem = v;
          return NonEmpty("имя модема", v);
      }},
     {"--phone", "НОМЕР", DeviceCommands, "связь через модем: номер телефона",
      [](CommandLine& l, const std::string& v) {
-         l.connection.Phone = v;
+         l.Connection.Phone = v;
          return NonEmpty("номер телефона", v);
      }},
     {"--fast", nullptr, DeviceCommands | Bit(Command::Route),
      "быстрый обмен: запрос уходит сразу после ответа, ответ кончается вместе с кадром",
      [](CommandLine& l, const std::string&) {
-         l.connection.Fast = true;
+         l.Connection.Fast = true;
          return std::string();
      }},
     {"--tcp", "УЗЕЛ:ПОРТ", DeviceCommands,
@@ -193,49 +193,49 @@ const OptionSpec Options[] = {
      "дописывать журнал обмена с прибором в ФАЙЛ: запросы и ответы в hex с временем, "
      "их смысл, исход и время ответа, состояния связи",
      [](CommandLine& l, const std::string& v) {
-         l.log = v;
+         l.LogFile = v;
          return NonEmpty("имя файла журнала", v);
      }},
     {"--config", "ПАПКА", DeviceCommands | Bit(Command::Route),
      "папка хранилища настроек (RX58Manager.reg)", ApplyConfigDir},
     {"-o", "ПАПКА", Bit(Command::Route), "папка для файлов",
      [](CommandLine& l, const std::string& v) {
-         l.output = v;
+         l.Output = v;
          return v.empty() ? std::string("папка не может быть пустой") : std::string();
      }},
     {"-o", "ФАЙЛ", Bit(Command::Read), "файл архива",
      [](CommandLine& l, const std::string& v) {
-         l.output = v;
+         l.Output = v;
          return NonEmpty("имя файла", v);
      }},
     {"-o", "ОТЧЁТ", Bit(Command::Export), "файл отчёта (.xlsx)",
      [](CommandLine& l, const std::string& v) {
-         l.output = v;
+         l.Output = v;
          return NonEmpty("имя файла", v);
      }},
     {"-o", "ПАПКА", Bit(Command::Demo), "папка для файла архива (иначе временная)",
      [](CommandLine& l, const std::string& v) {
-         l.output = v;
+         l.Output = v;
          return v.empty() ? std::string("папка не может быть пустой") : std::string();
      }},
     {"--no-hourly", nullptr, Bit(Command::Read), "не читать часовой архив",
      [](CommandLine& l, const std::string&) {
-         l.read.Hourly = false;
+         l.Read.Hourly = false;
          return std::string();
      }},
     {"--no-daily", nullptr, Bit(Command::Read), "не читать суточный архив",
      [](CommandLine& l, const std::string&) {
-         l.read.Daily = false;
+         l.Read.Daily = false;
          return std::string();
      }},
     {"--no-monthly", nullptr, Bit(Command::Read), "не читать месячный архив",
      [](CommandLine& l, const std::string&) {
-         l.read.Monthly = false;
+         l.Read.Monthly = false;
          return std::string();
      }},
     {"--no-journal", nullptr, Bit(Command::Read), "не читать журнал",
      [](CommandLine& l, const std::string&) {
-         l.read.Journal = false;
+         l.Read.Journal = false;
          return std::string();
      }},
     {"--count", "K", Bit(Command::Monitor), "остановиться после K циклов (иначе до Ctrl-C)",
@@ -244,29 +244,29 @@ const OptionSpec Options[] = {
      "пауза между циклами на этот запуск (иначе из настроек)", ApplyInterval},
     {"--yes", nullptr, Bit(Command::ClearArchive), "подтверждение сброса архива",
      [](CommandLine& l, const std::string&) {
-         l.yes = true;
+         l.Yes = true;
          return std::string();
      }},
     {"--from", "ФАЙЛ.arch", Bit(Command::WriteSetup), "файл архива с настроечными параметрами",
      [](CommandLine& l, const std::string& v) {
-         l.from = v;
+         l.From = v;
          return NonEmpty("имя файла", v);
      }},
     {"--calibration", nullptr, Bit(Command::Export),
      "со строками калибровки на листе настроечных параметров, как при вкладке «Калибровка»",
      [](CommandLine& l, const std::string&) {
-         l.withCalibration = true;
+         l.WithCalibration = true;
          return std::string();
      }},
     {"--force", nullptr, Bit(Command::WriteSetup),
      "записать и значения вне списков и диапазонов настроечных параметров",
      [](CommandLine& l, const std::string&) {
-         l.force = true;
+         l.Force = true;
          return std::string();
      }},
     {"--json", nullptr, Bit(Command::Dump), "вывести в формате JSON",
      [](CommandLine& l, const std::string&) {
-         l.json = true;
+         l.AsJson = true;
          return std::string();
      }},
     {"--retries", "N", Bit(Command::Route),
@@ -274,13 +274,13 @@ const OptionSpec Options[] = {
     {"--only", "ИМЯ", Bit(Command::Route),
      "читать только эти участки (имена подряд или ключ несколько раз)",
      [](CommandLine& l, const std::string& v) {
-         l.route.Only.push_back(v);
+         l.Route.Only.push_back(v);
          return NonEmpty("имя участка", v);
      }},
     {"--missing", nullptr, Bit(Command::Route),
      "читать только участки без полного файла за сегодня",
      [](CommandLine& l, const std::string&) {
-         l.route.Missing = true;
+         l.Route.Missing = true;
          return std::string();
      }},
 };
@@ -345,53 +345,53 @@ std::string ApplyAssignment(CommandLine& line, const std::string& word) {
     if (!ParseInteger(value, low, high, number))
         return "неверное значение " + Quoted(value) + " параметра " + name +
                ": допустимо целое число от " + std::to_string(low) + " до " + std::to_string(high);
-    for (const CalibrationAssignment& a : line.calibration)
+    for (const CalibrationAssignment& a : line.Calibration)
         if (a.Field == field)
             return "калибровочный параметр " + name + " задан дважды; оставьте одно значение";
-    line.calibration.push_back({field, static_cast<int>(number)});
+    line.Calibration.push_back({field, static_cast<int>(number)});
     return {};
 }
 
 // What a complete line still needs once every word has been taken.
 std::string CheckComplete(const CommandLine& line) {
-    const ConnectionOverride& c = line.connection;
+    const ConnectionOverride& c = line.Connection;
     if (c.Port && (c.Modem || c.Phone))
         return "--port и --modem/--phone нельзя задавать вместе";
     if (c.Tcp && (c.Port || c.Modem || c.Phone))
         return "--tcp нельзя задавать вместе с --port или --modem/--phone";
-    switch (line.command) {
+    switch (line.Kind) {
     case Command::None:
         return "не задана команда";
     case Command::Read:
-        if (line.output.empty())
+        if (line.Output.empty())
             return "команде read нужен файл: -o ФАЙЛ.arch";
         break;
     case Command::ClearArchive:
-        if (!line.yes)
+        if (!line.Yes)
             return "сброс архива стирает счётчики и архивы прибора: подтвердите его ключом --yes";
         break;
     case Command::WriteCalibration:
-        if (line.calibration.empty())
+        if (line.Calibration.empty())
             return "команде write-calibration нужен хотя бы один параметр ИМЯ=ЗНАЧЕНИЕ";
         break;
     case Command::WriteSetup:
-        if (line.from.empty())
+        if (line.From.empty())
             return "команде write-setup нужен файл: --from ФАЙЛ.arch";
         break;
     case Command::Dump:
-        if (line.file.empty())
+        if (line.File.empty())
             return "команде dump нужен файл архива";
         break;
     case Command::Export:
-        if (line.file.empty())
+        if (line.File.empty())
             return "команде export нужен файл архива";
-        if (line.output.empty())
+        if (line.Output.empty())
             return "команде export нужен файл отчёта: -o ОТЧЁТ.xlsx";
         break;
     case Command::Route:
-        if (line.file.empty())
+        if (line.File.empty())
             return "команде route нужен файл маршрута";
-        if (line.output.empty())
+        if (line.Output.empty())
             return "команде route нужна папка для файлов: -o ПАПКА";
         break;
     default:
@@ -446,23 +446,23 @@ const editions::RegisterField* FindCalibrationField(const std::string& name) {
 
 ParseResult ParseCommandLine(std::span<const std::string> args) {
     ParseResult result;
-    CommandLine& line = result.line;
+    CommandLine& line = result.Line;
     const CommandSpec* command = nullptr;
     bool operandsOnly = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (!operandsOnly && IsHelp(word)) {
-            line.help = true;
-            result.error.clear();
+            line.Help = true;
+            result.Error.clear();
             return result;
         }
         if (!operandsOnly && word == "--version") {
-            line.version = true;
-            result.error.clear();
+            line.Version = true;
+            result.Error.clear();
             return result;
         }
-        if (!result.error.empty())
+        if (!result.Error.empty())
             continue; // keep looking for --help, which wins over an error
         if (!operandsOnly && word == "--" && command) {
             operandsOnly = true;
@@ -472,18 +472,18 @@ ParseResult ParseCommandLine(std::span<const std::string> args) {
             if (!command) {
                 command = FindCommand(word);
                 if (!command)
-                    result.error = "неизвестная команда " + Quoted(word);
+                    result.Error = "неизвестная команда " + Quoted(word);
                 else
-                    line.command = command->Id;
-            } else if (command->Takes == Operands::ArchiveFile && line.file.empty()) {
-                line.file = word;
-            } else if (command->Id == Command::Route && !line.route.Only.empty()) {
-                line.route.Only.push_back(word); // --only A B C
+                    line.Kind = command->Id;
+            } else if (command->Takes == Operands::ArchiveFile && line.File.empty()) {
+                line.File = word;
+            } else if (command->Id == Command::Route && !line.Route.Only.empty()) {
+                line.Route.Only.push_back(word); // --only A B C
 
             } else if (command->Takes == Operands::Assignments) {
-                result.error = ApplyAssignment(line, word);
+                result.Error = ApplyAssignment(line, word);
             } else {
-                result.error = "лишний аргумент " + Quoted(word);
+                result.Error = "лишний аргумент " + Quoted(word);
             }
             continue;
         }
@@ -498,34 +498,34 @@ ParseResult ParseCommandLine(std::span<const std::string> args) {
         const Mask where = command ? Bit(command->Id) : Bit(Command::None);
         const OptionSpec* option = FindOption(name, where);
         if (!option) {
-            result.error = "неизвестный ключ " + Quoted(name);
+            result.Error = "неизвестный ключ " + Quoted(name);
             continue;
         }
         if (option->Commands != AllCommands && (option->Commands & where) == 0) {
-            result.error = command ? "ключ " + Quoted(name) + " не относится к команде " +
+            result.Error = command ? "ключ " + Quoted(name) + " не относится к команде " +
                                          Quoted(command->Name)
                                    : "ключ " + Quoted(name) + " ставится после команды";
             continue;
         }
         if (!option->ValueName) {
             if (value)
-                result.error = "ключ " + Quoted(name) + " не принимает значения";
+                result.Error = "ключ " + Quoted(name) + " не принимает значения";
             else
-                result.error = option->Apply(line, {});
+                result.Error = option->Apply(line, {});
             continue;
         }
         if (!value) {
             // A following option is not taken as the value (a negative number is).
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0 || IsHelp(args[i + 1])) {
-                result.error = "ключу " + Quoted(name) + " нужно значение " + option->ValueName;
+                result.Error = "ключу " + Quoted(name) + " нужно значение " + option->ValueName;
                 continue;
             }
             value = args[++i];
         }
-        result.error = option->Apply(line, *value);
+        result.Error = option->Apply(line, *value);
     }
-    if (result.error.empty())
-        result.error = CheckComplete(line);
+    if (result.Error.empty())
+        result.Error = CheckComplete(line);
     return result;
 }
 

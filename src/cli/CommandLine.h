@@ -73,32 +73,32 @@ struct CalibrationAssignment {
 };
 
 struct CommandLine {
-    const Edition* edition = &EditionV3;
-    Command command = Command::None;
-    bool help = false;
-    bool version = false; // --version: print the program's version and stop
-    ConnectionOverride connection;
+    const Edition* DeviceEdition = &EditionV3;
+    Command Kind = Command::None;
+    bool Help = false;
+    bool Version = false; // --version: print the program's version and stop
+    ConnectionOverride Connection;
     // The folder of the settings store; the user's store when absent.
-    std::optional<std::filesystem::path> configDir;
-    std::filesystem::path output; // read: the file; demo, route: the folder (demo: may be empty)
-    ReadSelection read;
-    int count = 0; // monitor: cycles to print, 0 until interrupted
-    bool yes = false;
-    std::vector<CalibrationAssignment> calibration;
-    std::filesystem::path from; // write-setup
-    bool force = false;         // write-setup: values no view could make go as they are
-    std::filesystem::path file; // dump, export; route: the route file
-    bool json = false;
-    bool withCalibration = false; // export: as with the calibration tab
-    RouteRequest route;
+    std::optional<std::filesystem::path> ConfigDir;
+    std::filesystem::path Output; // read: the file; demo, route: the folder (demo: may be empty)
+    ReadSelection Read;
+    int Count = 0; // monitor: cycles to print, 0 until interrupted
+    bool Yes = false;
+    std::vector<CalibrationAssignment> Calibration;
+    std::filesystem::path From; // write-setup
+    bool Force = false;         // write-setup: values no view could make go as they are
+    std::filesystem::path File; // dump, export; route: the route file
+    bool AsJson = false;
+    bool WithCalibration = false; // export: as with the calibration tab
+    RouteRequest Route;
     // Device commands: where the exchange log goes; empty: nowhere.
-    std::filesystem::path log;
+    std::filesystem::path LogFile;
 };
 
 struct ParseResult {
-    CommandLine line;
+    CommandLine Line;
     // Empty when the line is good (or asks for help); otherwise why not.
-    std::string error;
+    std::string Error;
 };
 
 // `args` are the words after the program name.

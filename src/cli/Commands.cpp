@@ -19,8 +19,8 @@
 namespace cli {
 
 persistence::SettingsStore StoreOf(const CommandLine& line) {
-    if (line.configDir)
-        return persistence::SettingsStore(*line.configDir / persistence::StoreFileName);
+    if (line.ConfigDir)
+        return persistence::SettingsStore(*line.ConfigDir / persistence::StoreFileName);
     return persistence::SettingsStore::ForCurrentUser();
 }
 
@@ -30,11 +30,11 @@ namespace {
 // final status text.
 template <class Task, class... Args>
 int RunServiceTask(const CommandLine& line, CliIo& io, Args&&... args) {
-    DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
+    DeviceSession session(*line.DeviceEdition, StoreOf(line), line.Connection, io);
     Task& task = session.Install<Task>(std::forward<Args>(args)...);
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
-        io.out << task.GetStatusText() << '\n';
+        io.Out << task.GetStatusText() << '\n';
     return ReportTaskEnd(end, task, io);
 }
 
@@ -53,7 +53,7 @@ void SetCalibrationValue(RX58Calibration& calibration, const CalibrationAssignme
 
 int ReadDevice(DeviceSession& session, const ReadSelection& selection, DeviceReading& reading,
                CliIo& io) {
-    session.Context().adjustReadSettings = [selection](ReadSettings& s) { selection.ApplyTo(s); };
+    session.Context().AdjustReadSettings = [selection](ReadSettings& s) { selection.ApplyTo(s); };
     auto& task = session.Install<RX58ReadAllParamsTask>(&reading.Data);
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
@@ -67,7 +67,7 @@ int SaveReading(const std::filesystem::path& file, const Edition& edition,
         persistence::WriteArchiveFile(
             file, edition, persistence::ArchiveContentOf(reading.Data, &reading.Calibration));
     } catch (const std::exception& e) {
-        io.err << ProgramName << ": " << e.what() << '\n';
+        io.Err << ProgramName << ": " << e.what() << '\n';
         return ExitFailed;
     }
     return ExitDone;
@@ -93,16 +93,16 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
     try {
         persistence::ReadArchiveFile(file, edition, reading.Data, &catcher);
     } catch (const persistence::ArchiveFileError& e) {
-        io.err << ProgramName << ": " << e.what() << '\n';
+        io.Err << ProgramName << ": " << e.what() << '\n';
         // The reader has taken the file's identification over by now.
         if (e.Fault() == persistence::ArchiveFault::UnknownVersion)
             if (const std::string hint =
                     OtherEditionHint(edition, reading.Data.Ident[IdentVersionIndex], "файл");
                 !hint.empty())
-                io.err << hint << '\n';
+                io.Err << hint << '\n';
         return ExitFailed;
     } catch (const std::exception& e) {
-        io.err << ProgramName << ": " << e.what() << '\n';
+        io.Err << ProgramName << ": " << e.what() << '\n';
         return ExitFailed;
     }
     return ExitDone;
@@ -111,25 +111,26 @@ int LoadArchive(const std::filesystem::path& file, const Edition& edition, Devic
 int RunRead(const CommandLine& line, CliIo& io) {
     // A reading can take minutes: a file that cannot be made is told now,
     // before connecting.
-    if (const std::string problem = persistence::WritableFileProblem(line.output);
+    if (const std::string problem = persistence::WritableFileProblem(line.Output);
         !problem.empty()) {
-        io.err << ProgramName << ": " << problem << '\n';
+        io.Err << ProgramName << ": " << problem << '\n';
         return ExitFailed;
     }
     DeviceReading reading;
     {
-        DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
-        if (const int status = ReadDevice(session, line.read, reading, io); status != ExitDone)
+        DeviceSession session(*line.DeviceEdition, StoreOf(line), line.Connection, io);
+        if (const int status = ReadDevice(session, line.Read, reading, io); status != ExitDone)
             return status;
     }
-    if (const int status = SaveReading(line.output, *line.edition, reading, io); status != ExitDone)
+    if (const int status = SaveReading(line.Output, *line.DeviceEdition, reading, io);
+        status != ExitDone)
         return status;
-    io.out << "Файл архива сохранён: " << line.output.string() << '\n';
+    io.Out << "Файл архива сохранён: " << line.Output.string() << '\n';
     return ExitDone;
 }
 
 int RunMonitor(const CommandLine& line, CliIo& io) {
-    DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
+    DeviceSession session(*line.DeviceEdition, StoreOf(line), line.Connection, io);
     RX58Valve data;
     auto& task = session.Install<RX58MonitoringTask>(&data);
     int cycles = 0;
@@ -142,15 +143,15 @@ int RunMonitor(const CommandLine& line, CliIo& io) {
             return true;
         ++cycles;
         session.BreakProgressLine();
-        const Json current = RecordJson(line.edition->CurrentMap, &data.CurrentParams);
-        io.out << "Цикл " << cycles << '\n';
-        WriteFields(io.out, *line.edition, RecordKind::Current, current);
-        io.out << std::flush;
+        const Json current = RecordJson(line.DeviceEdition->CurrentMap, &data.CurrentParams);
+        io.Out << "Цикл " << cycles << '\n';
+        WriteFields(io.Out, *line.DeviceEdition, RecordKind::Current, current);
+        io.Out << std::flush;
         // Output nobody can take (a full disk, a reader gone) ends the
         // watch; the run's end tells why.
-        if (!io.out)
+        if (!io.Out)
             return false;
-        return line.count == 0 || cycles < line.count;
+        return line.Count == 0 || cycles < line.Count;
     });
     return ReportTaskEnd(end, task, io);
 }
@@ -164,17 +165,18 @@ int RunClearArchive(const CommandLine& line, CliIo& io) {
 }
 
 int RunReadCalibration(const CommandLine& line, CliIo& io) {
-    DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
+    DeviceSession session(*line.DeviceEdition, StoreOf(line), line.Connection, io);
     RX58Calibration calibration{};
     auto& task = session.Install<RX58ReadCalibrationParamsTask>(&calibration);
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done)
-        WriteFields(io.out, *line.edition, RecordKind::Other, CalibrationJson(calibration), "");
+        WriteFields(io.Out, *line.DeviceEdition, RecordKind::Other, CalibrationJson(calibration),
+                    "");
     return ReportTaskEnd(end, task, io);
 }
 
 int RunWriteCalibration(const CommandLine& line, CliIo& io) {
-    DeviceSession session(*line.edition, StoreOf(line), line.connection, io);
+    DeviceSession session(*line.DeviceEdition, StoreOf(line), line.Connection, io);
     // The write sends all twelve values: the ones not named keep what the
     // device holds.
     RX58Calibration calibration{};
@@ -183,36 +185,37 @@ int RunWriteCalibration(const CommandLine& line, CliIo& io) {
         if (const TaskEnd end = session.Run(); end != TaskEnd::Done)
             return ReportTaskEnd(end, read, io);
     }
-    for (const CalibrationAssignment& a : line.calibration)
+    for (const CalibrationAssignment& a : line.Calibration)
         SetCalibrationValue(calibration, a);
     auto& write = session.Install<RX58WriteCalibrationParamsTask>(calibration);
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
-        io.out << write.GetStatusText() << '\n';
-        WriteFields(io.out, *line.edition, RecordKind::Other, CalibrationJson(calibration), "");
+        io.Out << write.GetStatusText() << '\n';
+        WriteFields(io.Out, *line.DeviceEdition, RecordKind::Other, CalibrationJson(calibration),
+                    "");
     }
     return ReportTaskEnd(end, write, io);
 }
 
 int RunWriteSetup(const CommandLine& line, CliIo& io) {
-    const Edition& edition = *line.edition;
+    const Edition& edition = *line.DeviceEdition;
     DeviceReading file;
-    if (const int status = LoadArchive(line.from, edition, file, io); status != ExitDone)
+    if (const int status = LoadArchive(line.From, edition, file, io); status != ExitDone)
         return status;
     // A file can hold what no setup view would make (a damaged or foreign
     // file, all 0xFF): the device is not given such values unasked.
     if (const auto faults = FindSetupFaults(edition, file.Data.SetupParams);
-        !faults.empty() && !line.force) {
-        io.err << ProgramName << ": в файле " << line.from.string()
+        !faults.empty() && !line.Force) {
+        io.Err << ProgramName << ": в файле " << line.From.string()
                << " настроечные параметры вне допустимых значений; в прибор ничего не записано:\n";
         for (const SetupFault& f : faults)
-            io.err << "  " << f.Name << " = " << f.Value << " (допустимо " << f.Min << ".." << f.Max
+            io.Err << "  " << f.Name << " = " << f.Value << " (допустимо " << f.Min << ".." << f.Max
                    << ")\n";
-        io.err << "Записать их как есть: ключ --force\n";
+        io.Err << "Записать их как есть: ключ --force\n";
         return ExitFailed;
     }
 
-    DeviceSession session(edition, StoreOf(line), line.connection, io);
+    DeviceSession session(edition, StoreOf(line), line.Connection, io);
     // A configuration cloned from another device must not take that
     // device's identity along: the serial number and the network address
     // (which the write would change, so that the device no longer answers
@@ -233,8 +236,8 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
     auto& task = session.Install<RX58WriteAllParamsTask>(image.data());
     const TaskEnd end = session.Run();
     if (end == TaskEnd::Done) {
-        io.out << task.GetStatusText() << '\n';
-        io.out << "Заводской номер " << setup.SerialNum << " и сетевой адрес "
+        io.Out << task.GetStatusText() << '\n';
+        io.Out << "Заводской номер " << setup.SerialNum << " и сетевой адрес "
                << static_cast<int>(setup.NetAddress) << " оставлены как в приборе\n";
     }
     return ReportTaskEnd(end, task, io);
@@ -242,13 +245,14 @@ int RunWriteSetup(const CommandLine& line, CliIo& io) {
 
 int RunDump(const CommandLine& line, CliIo& io) {
     DeviceReading file;
-    if (const int status = LoadArchive(line.file, *line.edition, file, io); status != ExitDone)
+    if (const int status = LoadArchive(line.File, *line.DeviceEdition, file, io);
+        status != ExitDone)
         return status;
-    const Json json = DataSetJson(*line.edition, file.Data, file.Calibration);
-    if (line.json)
-        io.out << DumpJson(json) << '\n';
+    const Json json = DataSetJson(*line.DeviceEdition, file.Data, file.Calibration);
+    if (line.AsJson)
+        io.Out << DumpJson(json) << '\n';
     else
-        WriteTextDump(io.out, *line.edition, json);
+        WriteTextDump(io.Out, *line.DeviceEdition, json);
     return ExitDone;
 }
 

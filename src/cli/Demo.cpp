@@ -39,20 +39,20 @@ struct FolderRemover {
 } // namespace
 
 int RunDemo(const CommandLine& line, CliIo& io) {
-    const Edition& edition = *line.edition;
+    const Edition& edition = *line.DeviceEdition;
 
-    std::filesystem::path folder = line.output;
+    std::filesystem::path folder = line.Output;
     if (folder.empty()) {
         folder = MakeTempFolder("rx58-demo-");
         if (folder.empty()) {
-            io.err << ProgramName << ": не удалось создать временную папку\n";
+            io.Err << ProgramName << ": не удалось создать временную папку\n";
             return ExitFailed;
         }
     } else {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec || !std::filesystem::is_directory(folder)) {
-            io.err << ProgramName << ": не удалось создать папку " << folder.string() << '\n';
+            io.Err << ProgramName << ": не удалось создать папку " << folder.string() << '\n';
             return ExitFailed;
         }
     }
@@ -61,20 +61,20 @@ int RunDemo(const CommandLine& line, CliIo& io) {
     // or changed.
     FolderRemover settings{MakeTempFolder("rx58-demo-settings-")};
     if (settings.Folder.empty()) {
-        io.err << ProgramName << ": не удалось создать временную папку\n";
+        io.Err << ProgramName << ": не удалось создать временную папку\n";
         return ExitFailed;
     }
 
     std::unique_ptr<DemoDevice> simulator;
     try {
-        if (!io.startDemoDevice)
+        if (!io.StartDemoDevice)
             throw std::runtime_error("в этой сборке его нет");
-        simulator = io.startDemoDevice(edition);
+        simulator = io.StartDemoDevice(edition);
     } catch (const std::exception& e) {
-        io.err << ProgramName << ": симулятор не запущен: " << e.what() << '\n';
+        io.Err << ProgramName << ": симулятор не запущен: " << e.what() << '\n';
         return ExitFailed;
     }
-    io.out << "Симулятор прибора (редакция " << edition.Name << ") на " << simulator->Endpoint()
+    io.Out << "Симулятор прибора (редакция " << edition.Name << ") на " << simulator->Endpoint()
            << '\n'
            << std::flush;
 
@@ -96,14 +96,14 @@ int RunDemo(const CommandLine& line, CliIo& io) {
         persistence::DefaultArchiveFileName(std::to_string(reading.Data.SetupParams.SerialNum));
     if (const int status = SaveReading(file, edition, reading, io); status != ExitDone)
         return status;
-    io.out << "Файл архива: " << file.string() << "\n\n";
+    io.Out << "Файл архива: " << file.string() << "\n\n";
 
     // What the file holds, read back as `dump` reads it.
     DeviceReading saved;
     if (const int status = LoadArchive(file, edition, saved, io); status != ExitDone)
         return status;
-    WriteSummary(io.out, edition, DataSetJson(edition, saved.Data, saved.Calibration));
-    io.out << "\nВсё содержимое: " << io.program << " --edition " << edition.Name << " dump "
+    WriteSummary(io.Out, edition, DataSetJson(edition, saved.Data, saved.Calibration));
+    io.Out << "\nВсё содержимое: " << io.Program << " --edition " << edition.Name << " dump "
            << file.string() << " [--json]\n";
     return ExitDone;
 }

@@ -12,15 +12,15 @@ namespace cli {
 DeviceSession::DeviceSession(const Edition& edition, persistence::SettingsStore store,
                              ConnectionOverride connection, CliIo& io)
     : Io(io) {
-    TaskContext.edition = &edition;
-    TaskContext.ui = &EventLoop;
-    TaskContext.store = store;
-    TaskContext.adjustSetup = [connection](RX58ChanelSetup& setup) { connection.ApplyTo(setup); };
-    if (io.exchangeLog) {
+    TaskContext.DeviceEdition = &edition;
+    TaskContext.Queue = &EventLoop;
+    TaskContext.Store = store;
+    TaskContext.AdjustSetup = [connection](RX58ChanelSetup& setup) { connection.ApplyTo(setup); };
+    if (io.ExchangeLog) {
         ExchangeLog = channels::QueuedExchangeSink::Make(
             EventLoop,
-            [log = io.exchangeLog](const channels::ExchangeEvent& event) { log->Write(event); });
-        TaskContext.exchangeLog = ExchangeLog;
+            [log = io.ExchangeLog](const channels::ExchangeEvent& event) { log->Write(event); });
+        TaskContext.ExchangeLog = ExchangeLog;
     }
     // The modem lines come from the same store the connection settings do.
     TapiVault().Make([this, store] { return tasks::MakeProgramTapi(EventLoop, store); });
@@ -40,7 +40,7 @@ DeviceSession::~DeviceSession() {
 }
 
 TaskEnd DeviceSession::Run(const Watch& watch) {
-    ProgressReporter progress(Io.err, Io.errIsTerminal);
+    ProgressReporter progress(Io.Err, Io.ErrIsTerminal);
     Progress = &progress;
     TaskEnd end = TaskEnd::Done;
     bool stopping = false;
@@ -51,7 +51,7 @@ TaskEnd DeviceSession::Run(const Watch& watch) {
         Runner.Stop([this](tasks::StopOutcome) { EventLoop.Quit(); });
     };
     Runner.SetEvents({
-        .changed =
+        .Changed =
             [&](RX58Task& task) {
                 // The watcher first: once it has had enough, the task's
                 // next status (a pause it will not wait through) is not shown.
@@ -60,14 +60,14 @@ TaskEnd DeviceSession::Run(const Watch& watch) {
                 if (end != TaskEnd::Enough)
                     progress.Update(task);
             },
-        .ended =
+        .Ended =
             [&](RX58Task&, tasks::TaskOutcome outcome) {
                 end = outcome == tasks::TaskOutcome::Done ? TaskEnd::Done : TaskEnd::Failed;
                 EventLoop.Quit();
             },
     });
     platform::Timer interruptWatch(EventLoop, tasks::TaskRunner::TickInterval, [&] {
-        if (!stopping && Io.interrupted && Io.interrupted())
+        if (!stopping && Io.Interrupted && Io.Interrupted())
             stop(TaskEnd::Interrupted);
     });
     EventLoop.Run();
@@ -85,22 +85,22 @@ void DeviceSession::BreakProgressLine() {
 
 int ReportTaskEnd(TaskEnd end, const RX58Task& task, CliIo& io) {
     // Before the task's end: a kept-aside store may be why it failed.
-    TellKeptAsideStores(io.err);
+    TellKeptAsideStores(io.Err);
     switch (end) {
     case TaskEnd::Done:
     case TaskEnd::Enough:
         return ExitDone;
     case TaskEnd::Failed: {
-        io.err << ProgramName << ": " << task.GetFailureText() << '\n';
+        io.Err << ProgramName << ": " << task.GetFailureText() << '\n';
         if (task.GetStatusText() == tasks::texts::UnknownVersion)
             if (const std::string hint = OtherEditionHint(
                     task.GetEdition(), task.GetDeviceIdent()[IdentVersionIndex], "прибор");
                 !hint.empty())
-                io.err << hint << '\n';
+                io.Err << hint << '\n';
         return ExitFailed;
     }
     case TaskEnd::Interrupted:
-        io.err << ProgramName << ": прервано\n";
+        io.Err << ProgramName << ": прервано\n";
         return ExitInterrupted;
     }
     return ExitFailed;

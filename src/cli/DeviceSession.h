@@ -31,22 +31,22 @@ using DemoDeviceStarter = std::function<std::unique_ptr<DemoDevice>(const Editio
 // Where the tool talks: its two streams, whether the error stream is a
 // terminal, and how it learns that the user asked it to stop.
 struct CliIo {
-    std::ostream& out;
-    std::ostream& err;
-    bool errIsTerminal = false;
+    std::ostream& Out;
+    std::ostream& Err;
+    bool ErrIsTerminal = false;
     // Asked on every tick while a task runs; null means never.
-    std::function<bool()> interrupted;
+    std::function<bool()> Interrupted;
     // How the user started the program, for the commands it suggests.
-    std::string program = ProgramName;
+    std::string Program = ProgramName;
     // errno of a failed write to `out` (0 while none failed); null when
     // `out` cannot tell, and a failure is then an input-output error.
-    std::function<int()> outError = nullptr;
+    std::function<int()> OutError = nullptr;
     // What the demo reads; the program provides it (the tool's library does
     // not carry the simulator). Null: the demo has no device to show.
-    DemoDeviceStarter startDemoDevice = nullptr;
+    DemoDeviceStarter StartDemoDevice = nullptr;
     // Where every device session of the run logs its exchange (--log);
     // null: nowhere.
-    ExchangeLogFile* exchangeLog = nullptr;
+    ExchangeLogFile* ExchangeLog = nullptr;
 };
 
 enum class TaskEnd {

@@ -12,24 +12,24 @@
 namespace cli {
 
 int RunExport(const CommandLine& line, CliIo& io) {
-    const Edition& edition = *line.edition;
-    if (const std::string problem = persistence::WritableFileProblem(line.output);
+    const Edition& edition = *line.DeviceEdition;
+    if (const std::string problem = persistence::WritableFileProblem(line.Output);
         !problem.empty()) {
-        io.err << ProgramName << ": " << problem << '\n';
+        io.Err << ProgramName << ": " << problem << '\n';
         return ExitFailed;
     }
     DeviceReading reading;
-    if (const int status = LoadArchive(line.file, edition, reading, io); status != ExitDone)
+    if (const int status = LoadArchive(line.File, edition, reading, io); status != ExitDone)
         return status;
 
     const report::DataSetViews views(edition, reading.Data,
-                                     line.withCalibration ? &reading.Calibration : nullptr);
-    ProgressReporter progress(io.err, io.errIsTerminal);
+                                     line.WithCalibration ? &reading.Calibration : nullptr);
+    ProgressReporter progress(io.Err, io.ErrIsTerminal);
     auto lastShown = std::chrono::steady_clock::now();
     int lastPercent = -1;
     bool interrupted = false;
     const auto pump = [&](const report::ReportProgress& p) {
-        if (io.interrupted && io.interrupted()) {
+        if (io.Interrupted && io.Interrupted()) {
             interrupted = true;
             return false;
         }
@@ -43,7 +43,7 @@ int RunExport(const CommandLine& line, CliIo& io) {
         return true;
     };
     const auto write = [&](spreadsheet::TWorkbook& book) {
-        spreadsheet::WriteXlsxFile(book, line.output);
+        spreadsheet::WriteXlsxFile(book, line.Output);
     };
 
     report::ReportOutcome outcome;
@@ -51,23 +51,23 @@ int RunExport(const CommandLine& line, CliIo& io) {
         outcome = report::BuildReport(edition, reading.Data, views.Views(), write, pump, false);
     } catch (const spreadsheet::TExcelError& e) {
         progress.Finish();
-        io.err << ProgramName << ": " << e.what();
+        io.Err << ProgramName << ": " << e.what();
         if (!e.Detail().empty())
-            io.err << ": " << e.Detail();
-        io.err << '\n';
+            io.Err << ": " << e.Detail();
+        io.Err << '\n';
         return ExitFailed;
     }
     progress.Finish();
     if (outcome.Cancelled) {
-        io.err << ProgramName << ": " << (interrupted ? "прервано" : "отчёт не построен")
+        io.Err << ProgramName << ": " << (interrupted ? "прервано" : "отчёт не построен")
                << "; файл отчёта не записан\n";
         return interrupted ? ExitInterrupted : ExitFailed;
     }
     if (!outcome.Complete) {
-        io.err << ProgramName << ": отчёт не построен: " << outcome.Error << '\n';
+        io.Err << ProgramName << ": отчёт не построен: " << outcome.Error << '\n';
         return ExitFailed;
     }
-    io.out << "Отчёт сохранён: " << line.output.string() << '\n';
+    io.Out << "Отчёт сохранён: " << line.Output.string() << '\n';
     return ExitDone;
 }
 

@@ -29,7 +29,7 @@ route::VisitEnd VisitEndOf(TaskEnd end) {
 }
 
 bool Interrupted(const CliIo& io) {
-    return io.interrupted && io.interrupted();
+    return io.Interrupted && io.Interrupted();
 }
 
 // Waits until `until`, a tick at a time, so that Ctrl-C is seen; false
@@ -48,25 +48,25 @@ bool Pause(DeviceSession& session, CliIo& io, Clock::time_point until) {
 
 void TellSiteStart(const route::RouteReader& reader, CliIo& io) {
     const std::size_t index = *reader.Current();
-    io.err << "Маршрут [" << reader.Settled() + 1 << "/" << reader.Total() << "]: участок «"
+    io.Err << "Маршрут [" << reader.Settled() + 1 << "/" << reader.Total() << "]: участок «"
            << reader.Results()[index].Name << "»";
     if (reader.CurrentAttempt() > 1)
-        io.err << ", попытка " << reader.CurrentAttempt();
-    io.err << '\n';
+        io.Err << ", попытка " << reader.CurrentAttempt();
+    io.Err << '\n';
 }
 
 void TellSiteEnd(const route::SiteResult& result, const route::RouteReader& reader, CliIo& io) {
-    io.err << "Участок «" << result.Name << "»: ";
+    io.Err << "Участок «" << result.Name << "»: ";
     if (result.Ok())
-        io.err << route::StateText(result.State) << ", файл " << result.File->string();
+        io.Err << route::StateText(result.State) << ", файл " << result.File->string();
     else
-        io.err << result.Error
+        io.Err << result.Error
                << (result.State == route::SiteState::Retrying ? " (будет повтор позже)" : "");
-    io.err << '\n';
+    io.Err << '\n';
     std::size_t ok = 0;
     for (const route::SiteResult& r : reader.Results())
         ok += r.Ok();
-    io.err << "Маршрут: завершено участков " << reader.Settled() << " из " << reader.Total()
+    io.Err << "Маршрут: завершено участков " << reader.Settled() << " из " << reader.Total()
            << ", считано " << ok << '\n';
 }
 
@@ -76,34 +76,34 @@ int RunRoute(const CommandLine& line, CliIo& io) {
     // Everything about the route is checked before any line is opened.
     route::Route route;
     try {
-        route = route::LoadRouteFile(line.file);
+        route = route::LoadRouteFile(line.File);
     } catch (const route::RouteError& e) {
-        io.err << ProgramName << ": " << line.file.string() << ": " << e.what() << '\n';
+        io.Err << ProgramName << ": " << line.File.string() << ": " << e.what() << '\n';
         return ExitFailed;
     }
-    if (const std::string why = route::CheckOutputFolder(line.output, route); !why.empty()) {
-        io.err << ProgramName << ": " << why << '\n';
+    if (const std::string why = route::CheckOutputFolder(line.Output, route); !why.empty()) {
+        io.Err << ProgramName << ": " << why << '\n';
         return ExitFailed;
     }
 
     // Made before the session, so that it outlives the session's last task,
     // which fills the reader's data set.
     std::optional<route::RouteReader> reader;
-    DeviceSession session(*line.edition, StoreOf(line), ConnectionOverride{}, io);
+    DeviceSession session(*line.DeviceEdition, StoreOf(line), ConnectionOverride{}, io);
     route::ReaderOptions options;
-    options.Output = line.output;
-    options.Retries = line.route.Retries;
-    options.Only = line.route.Only;
-    options.Missing = line.route.Missing;
+    options.Output = line.Output;
+    options.Retries = line.Route.Retries;
+    options.Only = line.Route.Only;
+    options.Missing = line.Route.Missing;
     try {
         reader.emplace(std::move(route), options, session.Context());
     } catch (const route::RouteError& e) {
-        io.err << ProgramName << ": " << e.what() << '\n';
+        io.Err << ProgramName << ": " << e.what() << '\n';
         return ExitUsage;
     }
     for (const route::SiteResult& r : reader->Results())
         if (r.State == route::SiteState::AlreadyRead)
-            io.err << "Участок «" << r.Name << "»: " << route::StateText(r.State) << ", файл "
+            io.Err << "Участок «" << r.Name << "»: " << route::StateText(r.State) << ", файл "
                    << r.File->string() << '\n';
 
     bool interrupted = false;
@@ -114,7 +114,7 @@ int RunRoute(const CommandLine& line, CliIo& io) {
         if (next.What == route::RouteReader::Next::Wait) {
             const auto seconds =
                 std::chrono::ceil<std::chrono::seconds>(next.WaitUntil - Clock::now()).count();
-            io.err << "Маршрут: повтор через " << std::max<long long>(seconds, 1) << " с\n";
+            io.Err << "Маршрут: повтор через " << std::max<long long>(seconds, 1) << " с\n";
             interrupted = !Pause(session, io, next.WaitUntil);
             continue;
         }
@@ -129,18 +129,18 @@ int RunRoute(const CommandLine& line, CliIo& io) {
     }
     if (interrupted) {
         reader->Stop();
-        io.err << ProgramName << ": прервано\n";
+        io.Err << ProgramName << ": прервано\n";
     }
 
-    route::WriteSummaryTable(io.out, reader->Results());
-    const std::filesystem::path summary = line.output / route::SummaryFileName;
+    route::WriteSummaryTable(io.Out, reader->Results());
+    const std::filesystem::path summary = line.Output / route::SummaryFileName;
     try {
         route::WriteSummaryFile(summary, reader->Results());
     } catch (const std::exception& e) {
-        io.err << ProgramName << ": " << e.what() << '\n';
+        io.Err << ProgramName << ": " << e.what() << '\n';
         return ExitFailed;
     }
-    io.out << "Сводка: " << summary.string() << '\n';
+    io.Out << "Сводка: " << summary.string() << '\n';
     if (interrupted)
         return ExitInterrupted;
     return reader->AllOk() ? ExitDone : ExitFailed;

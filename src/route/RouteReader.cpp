@@ -41,7 +41,8 @@ RouteReader::RouteReader(Route route, ReaderOptions options, const tasks::TaskCo
         result.Name = site.Name;
         RX58Valve found;
         if (Options.Missing) {
-            if (auto file = TodaysSiteFile(Options.Output, site, *Base.edition, today, found)) {
+            if (auto file =
+                    TodaysSiteFile(Options.Output, site, *Base.DeviceEdition, today, found)) {
                 result.State = SiteState::AlreadyRead;
                 result.File = std::move(*file);
                 result.Records = RecordsOf(found);
@@ -104,8 +105,8 @@ void RouteReader::Ended(VisitEnd end, const RX58ReadAllParamsTask& task, Clock::
         RX58Calibration calibration{};
         task.GetCalibration(calibration);
         try {
-            result.File =
-                SaveSiteReading(Options.Output, site, *Base.edition, Data, calibration, Now());
+            result.File = SaveSiteReading(Options.Output, site, *Base.DeviceEdition, Data,
+                                          calibration, Now());
             result.State = SiteState::Read;
             result.Error.clear();
         } catch (const std::exception& e) {

@@ -34,12 +34,12 @@ tasks::TaskContext SiteContext(const tasks::TaskContext& base, const RouteSite& 
     tasks::TaskContext context = base;
     // What the run itself sets (fast exchange, say) holds for every site;
     // the site's own connection is applied over it.
-    context.adjustSetup = [site, run = base.adjustSetup](RX58ChanelSetup& setup) {
+    context.AdjustSetup = [site, run = base.AdjustSetup](RX58ChanelSetup& setup) {
         if (run)
             run(setup);
         ApplySite(site, setup);
     };
-    context.adjustReadSettings = [archives = site.Archives](ReadSettings& settings) {
+    context.AdjustReadSettings = [archives = site.Archives](ReadSettings& settings) {
         ApplyArchives(archives, settings);
     };
     return context;

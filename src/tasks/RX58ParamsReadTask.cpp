@@ -11,8 +11,8 @@ namespace tasks {
 
 RX58ParamsReadTask::RX58ParamsReadTask(const TaskContext& context, RX58Valve* data, bool start)
     : RX58Task(context, start),
-      CurrentImage(static_cast<std::size_t>(context.edition->Current.BufferBytes)),
-      SetupImage(static_cast<std::size_t>(context.edition->Setup.BufferBytes)), Data(data) {}
+      CurrentImage(static_cast<std::size_t>(context.DeviceEdition->Current.BufferBytes)),
+      SetupImage(static_cast<std::size_t>(context.DeviceEdition->Setup.BufferBytes)), Data(data) {}
 
 void RX58ParamsReadTask::PlanParameterSteps() {
     const editions::TaskPlan& plan = *GetEdition().Plan;

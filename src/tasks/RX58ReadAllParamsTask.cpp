@@ -25,9 +25,9 @@ RX58ReadAllParamsTask::RX58ReadAllParamsTask(const TaskContext& context, RX58Val
     : RX58ParamsReadTask(context, data, start) {
     Options.StartInterval = 0;
     Options.FinishInterval = 0;
-    Options.Load(Context.store);
-    if (Context.adjustReadSettings)
-        Context.adjustReadSettings(Options);
+    Options.Load(Context.Store);
+    if (Context.AdjustReadSettings)
+        Context.AdjustReadSettings(Options);
 
     PlanParameterSteps();
     PlanStep(StepKind::ReadPage, atMonthly, texts::ReadingMonthly);

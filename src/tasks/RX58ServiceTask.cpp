@@ -19,14 +19,14 @@ void PutRegister(std::uint8_t* image, int offset, std::uint16_t value) {
 }
 
 const editions::TaskPlan& PlanOf(const TaskContext& context) {
-    return *context.edition->Plan;
+    return *context.DeviceEdition->Plan;
 }
 } // namespace
 
 RX58ServiceTask::RX58ServiceTask(const TaskContext& context, bool start,
                                  std::vector<ServiceStep> steps)
     : RX58Task(context, start),
-      SetupImage(static_cast<std::size_t>(context.edition->Setup.BufferBytes)),
+      SetupImage(static_cast<std::size_t>(context.DeviceEdition->Setup.BufferBytes)),
       OwnSteps(std::move(steps)) {}
 
 const ServiceStep* RX58ServiceTask::OwnStep(int step) const {
@@ -110,7 +110,7 @@ RX58WriteAllParamsTask::RX58WriteAllParamsTask(const TaskContext& context,
                        {ServiceStep::Write, nullptr, PlanOf(context).SetupWrites[1]},
                        {ServiceStep::Close, texts::WriteSetupDone, {}}}) {
     std::memcpy(SetupImage.data(), image,
-                static_cast<std::size_t>(context.edition->SetupWriteBytes));
+                static_cast<std::size_t>(context.DeviceEdition->SetupWriteBytes));
 }
 
 RX58WriteCurrentTimeTask::RX58WriteCurrentTimeTask(const TaskContext& context, bool start)
@@ -119,7 +119,7 @@ RX58WriteCurrentTimeTask::RX58WriteCurrentTimeTask(const TaskContext& context, b
                        {ServiceStep::Close, texts::SetTimeDone, {}}}) {}
 
 void RX58WriteCurrentTimeTask::PrepareWrite(const ServiceStep&) {
-    const LocalTime now = Context.clock ? Context.clock() : ComputerLocalTime();
+    const LocalTime now = Context.Clock ? Context.Clock() : ComputerLocalTime();
     const int values[] = {now.Year % 100, now.Month, now.Day, now.Hour, now.Minute, now.Second};
     std::fill(SetupImage.begin(), SetupImage.end(), 0);
     for (int i = 0; i < 6; ++i)
@@ -132,7 +132,7 @@ RX58ClearArchiveTask::RX58ClearArchiveTask(const TaskContext& context, bool star
                       {{ServiceStep::Write, texts::ClearingArchive, PlanOf(context).ArchiveReset},
                        {ServiceStep::Close, texts::ClearArchiveDone, {}}}) {
     PutRegister(SetupImage.data(), PlanOf(context).ArchiveReset.ImageOffset, 1);
-    SwapSetupImage(*context.edition, SetupImage.data());
+    SwapSetupImage(*context.DeviceEdition, SetupImage.data());
 }
 
 RX58ReadCalibrationParamsTask::RX58ReadCalibrationParamsTask(const TaskContext& context,
@@ -159,6 +159,6 @@ RX58WriteCalibrationParamsTask::RX58WriteCalibrationParamsTask(const TaskContext
     : RX58ServiceTask(context, start,
                       {{ServiceStep::Write, texts::WritingCalibration, PlanOf(context).Calibration},
                        {ServiceStep::Close, texts::WriteCalibrationDone, {}}}) {
-    EncodeCalibration(*context.edition, calibration, SetupImage.data());
-    SwapSetupImage(*context.edition, SetupImage.data());
+    EncodeCalibration(*context.DeviceEdition, calibration, SetupImage.data());
+    SwapSetupImage(*context.DeviceEdition, SetupImage.data());
 }

@@ -235,21 +235,21 @@ bool RX58Task::CreateChanel() {
     StartFailure.clear();
     ChanelMessage.clear();
     Setup = RX58ChanelSetup{};
-    if (!Setup.Load(Context.store))
+    if (!Setup.Load(Context.Store))
         return false;
-    if (Context.adjustSetup)
-        Context.adjustSetup(Setup);
+    if (Context.AdjustSetup)
+        Context.AdjustSetup(Setup);
     DestroyChanel();
 
-    platform::UiQueue& ui = Context.ui ? *Context.ui : platform::MainQueue();
+    platform::UiQueue& ui = Context.Queue ? *Context.Queue : platform::MainQueue();
     ChanelPlan plan =
-        Context.makeChanel ? Context.makeChanel(Setup, ui) : DefaultChanelFactory(Setup, ui);
+        Context.MakeChanel ? Context.MakeChanel(Setup, ui) : DefaultChanelFactory(Setup, ui);
     if (!plan.Chanel)
         return false;
     Chanel = std::move(plan.Chanel);
-    Chanel->SetExchangeSink(Context.exchangeLog);
-    Chanel->RxControl = Context.rxLamp;
-    Chanel->TxControl = Context.txLamp;
+    Chanel->SetExchangeSink(Context.ExchangeLog);
+    Chanel->RxControl = Context.RxLamp;
+    Chanel->TxControl = Context.TxLamp;
     AttachHandlers(*Chanel);
     if (plan.Start)
         StartFailure = plan.Start(*Chanel);
@@ -306,7 +306,7 @@ void RX58Task::HandleChanelState(ChanelState state) {
 }
 
 bool RX58Task::ExchangeLogged() const {
-    return Context.exchangeLog && Context.exchangeLog->Listening();
+    return Context.ExchangeLog && Context.ExchangeLog->Listening();
 }
 
 void RX58Task::LogExchange(channels::ExchangeKind kind, std::string text, int retriesLeft) {
@@ -315,7 +315,7 @@ void RX58Task::LogExchange(channels::ExchangeKind kind, std::string text, int re
     event.Time = std::chrono::system_clock::now();
     event.Text = std::move(text);
     event.RetriesLeft = retriesLeft;
-    Context.exchangeLog->Record(std::move(event));
+    Context.ExchangeLog->Record(std::move(event));
 }
 
 std::string RX58Task::ChanelTarget() const {

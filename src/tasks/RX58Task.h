@@ -70,7 +70,7 @@ public:
 
     // The channel, for drivers and tests that watch it; null before step 1.
     TQueueIDChanel* GetChanel() const { return Chanel.get(); }
-    const Edition& GetEdition() const { return *Context.edition; }
+    const Edition& GetEdition() const { return *Context.DeviceEdition; }
 
     // Reply time-outs in ticks.
     static constexpr int ComPortTimeoutTicks = 20;

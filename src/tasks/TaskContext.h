@@ -40,25 +40,25 @@ using LocalClock = std::function<LocalTime()>;
 // thing: the user's settings store, the main queue, channels by kind, the
 // computer's clock.
 struct TaskContext {
-    const Edition* edition = &EditionV3;
+    const Edition* DeviceEdition = &EditionV3;
     // The queue the channel reports on; null means platform::MainQueue().
-    platform::UiQueue* ui = nullptr;
-    persistence::SettingsStore store = persistence::SettingsStore::ForCurrentUser();
+    platform::UiQueue* Queue = nullptr;
+    persistence::SettingsStore Store = persistence::SettingsStore::ForCurrentUser();
     // Applied to the connection settings right after every load: options
     // given for one run (a port on the command line) that are not stored.
-    std::function<void(RX58ChanelSetup&)> adjustSetup;
+    std::function<void(RX58ChanelSetup&)> AdjustSetup;
     // Applied to the read-data options right after the read-all task has
     // loaded them (archives left out for one run); never stored.
-    std::function<void(ReadSettings&)> adjustReadSettings;
+    std::function<void(ReadSettings&)> AdjustReadSettings;
     // Null means DefaultChanelFactory.
-    ChanelFactory makeChanel;
+    ChanelFactory MakeChanel;
     // Null means the computer's local time.
-    LocalClock clock;
+    LocalClock Clock;
     // Where the channel and the task report the exchange; null: nowhere.
-    std::shared_ptr<channels::ExchangeSink> exchangeLog;
+    std::shared_ptr<channels::ExchangeSink> ExchangeLog;
     // The activity lamps the channel lights; null: none.
-    channels::LampControl* rxLamp = nullptr;
-    channels::LampControl* txLamp = nullptr;
+    channels::LampControl* RxLamp = nullptr;
+    channels::LampControl* TxLamp = nullptr;
 };
 
 // Channel kind 0 (COM port) and 1 (modem), opened with the line settings the

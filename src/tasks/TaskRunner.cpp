@@ -65,16 +65,16 @@ void TaskRunner::OnTick() {
     const std::uint64_t generation = Generation;
     RX58Task& task = *Current;
     task.Tick();
-    if (task.IsChanged() && Events.changed) {
-        Events.changed(task);
+    if (task.IsChanged() && Events.Changed) {
+        Events.Changed(task);
         if (generation != Generation)
             return;
     }
     const TaskState state = task.GetState();
     if (!EndTold && (state == tsDone || state == tsFailed)) {
         EndTold = true;
-        if (Events.ended) {
-            Events.ended(task, state == tsDone ? TaskOutcome::Done : TaskOutcome::Failed);
+        if (Events.Ended) {
+            Events.Ended(task, state == tsDone ? TaskOutcome::Done : TaskOutcome::Failed);
             if (generation != Generation)
                 return;
         }

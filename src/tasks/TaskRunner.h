@@ -28,10 +28,10 @@ enum class StopOutcome {
 struct TaskRunnerEvents {
     // After a tick in which what the task shows (status text, progress,
     // step) changed.
-    std::function<void(RX58Task&)> changed;
-    // Once per task, after the `changed` of the tick in which it ended done
+    std::function<void(RX58Task&)> Changed;
+    // Once per task, after the `Changed` of the tick in which it ended done
     // or failed.
-    std::function<void(RX58Task&, TaskOutcome)> ended;
+    std::function<void(RX58Task&, TaskOutcome)> Ended;
 };
 
 // Drives one task at a time on a user-interface queue, the way every user

@@ -21,30 +21,30 @@ using clitest::RunTool;
 
 CommandLine Parsed(const Words& words) {
     const cli::ParseResult result = ParseCommandLine(words);
-    EXPECT_EQ(result.error, "") << ::testing::PrintToString(words);
-    return result.line;
+    EXPECT_EQ(result.Error, "") << ::testing::PrintToString(words);
+    return result.Line;
 }
 
 TEST(CommandLine, AReadWithEveryConnectionOptionAndArchivesLeftOut) {
     const CommandLine line =
         Parsed({"--edition", "2", "read", "--port", "/dev/pts/7", "--address=17", "-o", "a.arch",
                 "--no-hourly", "--no-journal", "--config", "/tmp/conf"});
-    EXPECT_EQ(line.command, Command::Read);
-    EXPECT_EQ(line.edition, &EditionV2);
-    EXPECT_EQ(line.connection.Port, "/dev/pts/7");
-    EXPECT_EQ(line.connection.Address, 17);
-    EXPECT_EQ(line.output, "a.arch");
-    EXPECT_EQ(line.configDir, std::filesystem::path("/tmp/conf"));
-    EXPECT_FALSE(line.read.Hourly);
-    EXPECT_TRUE(line.read.Daily);
-    EXPECT_TRUE(line.read.Monthly);
-    EXPECT_FALSE(line.read.Journal);
+    EXPECT_EQ(line.Kind, Command::Read);
+    EXPECT_EQ(line.DeviceEdition, &EditionV2);
+    EXPECT_EQ(line.Connection.Port, "/dev/pts/7");
+    EXPECT_EQ(line.Connection.Address, 17);
+    EXPECT_EQ(line.Output, "a.arch");
+    EXPECT_EQ(line.ConfigDir, std::filesystem::path("/tmp/conf"));
+    EXPECT_FALSE(line.Read.Hourly);
+    EXPECT_TRUE(line.Read.Daily);
+    EXPECT_TRUE(line.Read.Monthly);
+    EXPECT_FALSE(line.Read.Journal);
 }
 
 TEST(CommandLine, TheEditionDefaultsToThreeAndMayFollowTheCommand) {
-    EXPECT_EQ(Parsed({"dump", "f.arch"}).edition, &EditionV3);
-    EXPECT_EQ(Parsed({"dump", "f.arch", "--edition", "2"}).edition, &EditionV2);
-    EXPECT_EQ(Parsed({"dump", "--json", "f.arch"}).json, true);
+    EXPECT_EQ(Parsed({"dump", "f.arch"}).DeviceEdition, &EditionV3);
+    EXPECT_EQ(Parsed({"dump", "f.arch", "--edition", "2"}).DeviceEdition, &EditionV2);
+    EXPECT_EQ(Parsed({"dump", "--json", "f.arch"}).AsJson, true);
 }
 
 TEST(CommandLine, OverridesReplaceOnlyWhatWasGivenAndAModemSelectsKindOne) {
@@ -57,14 +57,14 @@ TEST(CommandLine, OverridesReplaceOnlyWhatWasGivenAndAModemSelectsKindOne) {
     stored.MonitoringInterval = 6;
 
     RX58ChanelSetup port = stored;
-    Parsed({"set-time", "--port", "ttyUSB0"}).connection.ApplyTo(port);
+    Parsed({"set-time", "--port", "ttyUSB0"}).Connection.ApplyTo(port);
     EXPECT_EQ(port.CurrentChanel, 0);
     EXPECT_EQ(port.ComPortName, "ttyUSB0");
     EXPECT_EQ(port.NetAddress, 3);
 
     RX58ChanelSetup modem = stored;
     Parsed({"monitor", "--phone", "8 495 1", "--address", "0", "--interval", "2"})
-        .connection.ApplyTo(modem);
+        .Connection.ApplyTo(modem);
     EXPECT_EQ(modem.CurrentChanel, 1);
     EXPECT_EQ(modem.ModemName, "Стенд");
     EXPECT_EQ(modem.PhoneNumber, "8 495 1");
@@ -73,13 +73,13 @@ TEST(CommandLine, OverridesReplaceOnlyWhatWasGivenAndAModemSelectsKindOne) {
 
     RX58ChanelSetup adapter = stored;
     adapter.AdapterCommandPort = 950;
-    Parsed({"set-time", "--tcp", "[::1]:4002"}).connection.ApplyTo(adapter);
+    Parsed({"set-time", "--tcp", "[::1]:4002"}).Connection.ApplyTo(adapter);
     EXPECT_EQ(adapter.CurrentChanel, 2);
     EXPECT_EQ(adapter.AdapterHost, "::1");
     EXPECT_EQ(adapter.AdapterDataPort, 4002);
     EXPECT_EQ(adapter.AdapterCommandPort, 950) << "the stored command port stays";
     Parsed({"set-time", "--tcp", "adapter.local:1", "--tcp-command", "966"})
-        .connection.ApplyTo(adapter);
+        .Connection.ApplyTo(adapter);
     EXPECT_EQ(adapter.AdapterHost, "adapter.local");
     EXPECT_EQ(adapter.AdapterCommandPort, 966);
 }
@@ -91,7 +91,7 @@ TEST(CommandLine, TheCommandLineAloneChoosesTheArchivesARunReads) {
     stored.ReadMonthArchive = true;
     stored.ReadJournal = true;
     ReadSettings run = stored;
-    Parsed({"read", "-o", "f.arch", "--no-monthly"}).read.ApplyTo(run);
+    Parsed({"read", "-o", "f.arch", "--no-monthly"}).Read.ApplyTo(run);
     EXPECT_TRUE(run.ReadHourArchive);
     EXPECT_TRUE(run.ReadDayArchive);
     EXPECT_FALSE(run.ReadMonthArchive);
@@ -100,11 +100,11 @@ TEST(CommandLine, TheCommandLineAloneChoosesTheArchivesARunReads) {
 
 TEST(CommandLine, CalibrationAssignmentsAreCheckedAgainstTheFieldTable) {
     const CommandLine line = Parsed({"write-calibration", "R100=1234", "I_OFFSET_2=-17"});
-    ASSERT_EQ(line.calibration.size(), 2u);
-    EXPECT_STREQ(line.calibration[0].Field->Name, "R100");
-    EXPECT_EQ(line.calibration[0].Value, 1234);
-    EXPECT_STREQ(line.calibration[1].Field->Name, "I_OFFSET_2");
-    EXPECT_EQ(line.calibration[1].Value, -17);
+    ASSERT_EQ(line.Calibration.size(), 2u);
+    EXPECT_STREQ(line.Calibration[0].Field->Name, "R100");
+    EXPECT_EQ(line.Calibration[0].Value, 1234);
+    EXPECT_STREQ(line.Calibration[1].Field->Name, "I_OFFSET_2");
+    EXPECT_EQ(line.Calibration[1].Value, -17);
 }
 
 struct BadLine {

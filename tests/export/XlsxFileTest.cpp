@@ -33,11 +33,11 @@ protected:
 // Rows made on demand: row i holds i + 1 in column 1 and a text in column 2.
 class CountingRows : public TRowSource {
 public:
-    CountingRows(int rows, int stopAt = -1) : rows_(rows), stopAt_(stopAt) {}
-    int Rows() const override { return rows_; }
+    CountingRows(int rows, int stopAt = -1) : RowCount(rows), StopAt(stopAt) {}
+    int Rows() const override { return RowCount; }
     int Columns() const override { return 2; }
     void FillRow(int row, std::span<TVariant> cells) override {
-        if (row == stopAt_)
+        if (row == StopAt)
             throw TExportCancelled();
         cells[0].SetInteger(row + 1);
         cells[1].SetString("строка " + std::to_string(row + 1));
@@ -46,8 +46,8 @@ public:
     int filled = 0;
 
 private:
-    int rows_;
-    int stopAt_;
+    int RowCount;
+    int StopAt;
 };
 
 TEST_F(XlsxFileTest, ValuesKeepTheirKindsAndLaterWritesWin) {

@@ -20,28 +20,28 @@ namespace fuzz {
 // zero or as an empty piece.
 class Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    Input(const std::uint8_t* data, std::size_t size) : Data(data), Size(size) {}
 
-    std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    bool Empty() const { return pos_ >= size_; }
+    std::uint8_t Byte() { return Pos < Size ? Data[Pos++] : 0; }
+    bool Empty() const { return Pos >= Size; }
 
     std::span<const std::uint8_t> Piece() {
         const std::size_t length = Byte() | static_cast<std::size_t>(Byte()) << 8;
-        const std::size_t n = length < size_ - pos_ ? length : size_ - pos_;
-        const std::span<const std::uint8_t> piece(data_ + pos_, n);
-        pos_ += n;
+        const std::size_t n = length < Size - Pos ? length : Size - Pos;
+        const std::span<const std::uint8_t> piece(Data + Pos, n);
+        Pos += n;
         return piece;
     }
     std::span<const std::uint8_t> Rest() {
-        const std::span<const std::uint8_t> rest(data_ + pos_, size_ - pos_);
-        pos_ = size_;
+        const std::span<const std::uint8_t> rest(Data + Pos, Size - Pos);
+        Pos = Size;
         return rest;
     }
 
 private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* Data;
+    std::size_t Size;
+    std::size_t Pos = 0;
 };
 
 // A folder of this process's own under the temporary folder, made on first

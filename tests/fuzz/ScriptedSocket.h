@@ -21,16 +21,16 @@ public:
     ScriptedSocket() : TSyncSocket(1000, 10) {}
 
     void Add(std::span<const std::uint8_t> piece) {
-        pieces_.emplace_back(piece.begin(), piece.end());
+        Pieces.emplace_back(piece.begin(), piece.end());
     }
 
     bool Connect(const std::string&, std::uint16_t) override { return true; }
     int Send(const void*, int length) override { return length; }
     int Receive(void* buffer, int size) override {
-        if (pieces_.empty())
+        if (Pieces.empty())
             return FailCount(ENOTCONN);
-        if (pieces_.front().empty()) {
-            pieces_.pop_front();
+        if (Pieces.front().empty()) {
+            Pieces.pop_front();
             return FailCount(ETIMEDOUT);
         }
         return Take(buffer, size);
@@ -39,24 +39,24 @@ public:
     // whole frame; the rest stays queued, as bytes after the gap would.
     int ReceiveFrame(void* buffer, int size, const FrameComplete& complete,
                      std::chrono::milliseconds) override {
-        if (pieces_.empty())
+        if (Pieces.empty())
             return FailCount(ENOTCONN);
-        if (pieces_.front().empty()) {
-            pieces_.pop_front();
+        if (Pieces.front().empty()) {
+            Pieces.pop_front();
             return FailCount(ETIMEDOUT);
         }
         auto* bytes = static_cast<std::uint8_t*>(buffer);
         int total = 0;
         while (total < size) {
             total += Take(bytes + total, 1);
-            if ((complete && complete(bytes, total)) || !begun_)
+            if ((complete && complete(bytes, total)) || !Begun)
                 break;
         }
         return total;
     }
     // Only the rest of a piece already begun is waiting.
     int ReceiveNow(void* buffer, int size) override {
-        if (!begun_ || pieces_.empty())
+        if (!Begun || Pieces.empty())
             return FailCount(EAGAIN);
         return Take(buffer, size);
     }
@@ -65,18 +65,18 @@ private:
     int Take(void* buffer, int size) {
         if (size <= 0)
             return 0;
-        std::vector<std::uint8_t>& piece = pieces_.front();
+        std::vector<std::uint8_t>& piece = Pieces.front();
         const std::size_t n = std::min(piece.size(), static_cast<std::size_t>(size));
         std::memcpy(buffer, piece.data(), n);
         piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n));
-        begun_ = !piece.empty();
-        if (!begun_)
-            pieces_.pop_front();
+        Begun = !piece.empty();
+        if (!Begun)
+            Pieces.pop_front();
         return static_cast<int>(n);
     }
 
-    std::deque<std::vector<std::uint8_t>> pieces_;
-    bool begun_ = false;
+    std::deque<std::vector<std::uint8_t>> Pieces;
+    bool Begun = false;
 };
 
 } // namespace fuzz

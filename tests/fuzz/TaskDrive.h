@@ -137,14 +137,14 @@ inline void RunTask(TaskRun& run) {
     RX58Task* running = nullptr;
     FakeChanel* chanel = nullptr;
     tasks::TaskContext context;
-    context.edition = &edition;
-    context.ui = &env.Loop;
-    context.store = env.Store;
-    context.clock = [] { return tasks::LocalTime{2024, 3, 5, 14, 7, 9}; };
-    context.adjustSetup = [fast = run.Fast](RX58ChanelSetup& setup) {
+    context.DeviceEdition = &edition;
+    context.Queue = &env.Loop;
+    context.Store = env.Store;
+    context.Clock = [] { return tasks::LocalTime{2024, 3, 5, 14, 7, 9}; };
+    context.AdjustSetup = [fast = run.Fast](RX58ChanelSetup& setup) {
         setup.FastExchange = fast ? 1 : 0;
     };
-    context.makeChanel = [&](const RX58ChanelSetup&, platform::UiQueue& ui) {
+    context.MakeChanel = [&](const RX58ChanelSetup&, platform::UiQueue& ui) {
         auto made = std::make_unique<FakeChanel>(ui);
         chanel = made.get();
         chanel->Answer = [&](const Bytes& request) {

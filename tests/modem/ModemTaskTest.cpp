@@ -54,9 +54,9 @@ protected:
         line.Device = config.Link.LinkPath;
         line.GuardTime = std::chrono::milliseconds(SimGuardTimeMs);
 
-        context.edition = GetParam();
-        context.ui = &loop;
-        context.store = persistence::SettingsStore(folder / "RX58Manager.reg");
+        context.DeviceEdition = GetParam();
+        context.Queue = &loop;
+        context.Store = persistence::SettingsStore(folder / "RX58Manager.reg");
     }
     ~ModemTask() override {
         TapiVault().Clear();
@@ -69,7 +69,7 @@ protected:
         setup.NetAddress = DeviceAddress;
         setup.ModemName = ModemName;
         setup.PhoneNumber = phone;
-        ASSERT_TRUE(setup.Save(context.store));
+        ASSERT_TRUE(setup.Save(context.Store));
     }
     void StartService() {
         ASSERT_TRUE(TapiVault().Make([&] {
@@ -213,7 +213,7 @@ TEST_P(ModemTask, TheExchangeLogTellsTheCallsStates) {
             else
                 ++frames;
         });
-        context.exchangeLog = sink;
+        context.ExchangeLog = sink;
         {
             tasks::TaskRunner runner(loop);
             RX58Calibration calibration{};
@@ -234,7 +234,7 @@ TEST_P(ModemTask, TheExchangeLogTellsTheCallsStates) {
         EXPECT_EQ(frames > 0, c.Number == std::string(AnsweredNumber)) << c.Number;
         sink->Close();
     }
-    context.exchangeLog = nullptr;
+    context.ExchangeLog = nullptr;
     ExpectAllEnded();
 }
 

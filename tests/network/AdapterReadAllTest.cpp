@@ -52,14 +52,14 @@ protected:
         simulator = std::make_unique<sim::Simulator>(config);
         simulator->Start();
 
-        context.edition = EditionOf();
-        context.ui = &loop;
-        context.store = persistence::SettingsStore(folder / "RX58Manager.reg");
+        context.DeviceEdition = EditionOf();
+        context.Queue = &loop;
+        context.Store = persistence::SettingsStore(folder / "RX58Manager.reg");
         RX58ChanelSetup setup;
         setup.CurrentChanel = 2;
         setup.FastExchange = Fast() ? 1 : 0;
-        EXPECT_TRUE(setup.Save(context.store));
-        context.makeChanel = [this](const RX58ChanelSetup&, platform::UiQueue& ui) {
+        EXPECT_TRUE(setup.Save(context.Store));
+        context.MakeChanel = [this](const RX58ChanelSetup&, platform::UiQueue& ui) {
             // The serial line's settings, carried to the adapter.
             channels::MoxaRequest fields = OpenRequest(adapter, 1, 1000);
             fields.ReadIntervalTimeout = 20;

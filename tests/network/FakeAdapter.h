@@ -28,34 +28,34 @@ public:
 
     explicit FakeAdapter(int portNumber, Responder commandReply = Agree,
                          DataResponder dataReply = Echo)
-        : portNumber_(portNumber), commandReply_(std::move(commandReply)),
-          dataReply_(std::move(dataReply)), command_([this](Peer& p) { CommandSession(p); }),
-          data_([this](Peer& p) { DataSession(p); }) {}
+        : PortNumber(portNumber), CommandReply(std::move(commandReply)),
+          DataReply(std::move(dataReply)), Command([this](Peer& p) { CommandSession(p); }),
+          Data([this](Peer& p) { DataSession(p); }) {}
 
-    std::uint16_t DataBase() const { return Base(data_); }
-    std::uint16_t CommandBase() const { return Base(command_); }
+    std::uint16_t DataBase() const { return Base(Data); }
+    std::uint16_t CommandBase() const { return Base(Command); }
 
     // Commands received so far, each whole (code, length, arguments).
     std::vector<Bytes> Commands() {
-        std::lock_guard lock(mutex_);
-        return commands_;
+        std::lock_guard lock(Mutex);
+        return Received;
     }
-    int DataConnections() const { return data_.Accepted(); }
+    int DataConnections() const { return Data.Accepted(); }
     // After each reply, `bytes` follow once `delayMs` has passed: a run-on
     // piece, or noise on the line.
     void SendAfterEachReply(Bytes bytes, int delayMs) {
-        std::lock_guard lock(mutex_);
-        runOn_ = std::move(bytes);
-        runOnDelayMs_ = delayMs;
+        std::lock_guard lock(Mutex);
+        RunOn = std::move(bytes);
+        RunOnDelayMs = delayMs;
     }
     void Stop() {
-        command_.Stop();
-        data_.Stop();
+        Command.Stop();
+        Data.Stop();
     }
 
 private:
     std::uint16_t Base(const LoopbackServer& server) const {
-        return static_cast<std::uint16_t>(server.Port() - (portNumber_ - 1));
+        return static_cast<std::uint16_t>(server.Port() - (PortNumber - 1));
     }
 
     void CommandSession(Peer& peer) {
@@ -65,10 +65,10 @@ private:
                 return;
             const Bytes command = Concat(head, arguments);
             {
-                std::lock_guard lock(mutex_);
-                commands_.push_back(command);
+                std::lock_guard lock(Mutex);
+                Received.push_back(command);
             }
-            const Bytes reply = commandReply_(command);
+            const Bytes reply = CommandReply(command);
             if (reply.empty()) {
                 peer.WaitForStop();
                 return;
@@ -83,15 +83,15 @@ private:
             const Bytes request = peer.ReadSome(LongWaitMs);
             if (request.empty())
                 return;
-            const std::optional<Bytes> reply = dataReply_(request);
+            const std::optional<Bytes> reply = DataReply(request);
             if (!reply || (!reply->empty() && !peer.Send(*reply)))
                 return;
             Bytes runOn;
             int delayMs = 0;
             {
-                std::lock_guard lock(mutex_);
-                runOn = runOn_;
-                delayMs = runOnDelayMs_;
+                std::lock_guard lock(Mutex);
+                runOn = RunOn;
+                delayMs = RunOnDelayMs;
             }
             if (!runOn.empty()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -101,15 +101,15 @@ private:
         }
     }
 
-    int portNumber_;
-    Responder commandReply_;
-    DataResponder dataReply_;
-    std::mutex mutex_;
-    std::vector<Bytes> commands_;
-    Bytes runOn_;
-    int runOnDelayMs_ = 0;
-    LoopbackServer command_;
-    LoopbackServer data_;
+    int PortNumber;
+    Responder CommandReply;
+    DataResponder DataReply;
+    std::mutex Mutex;
+    std::vector<Bytes> Received;
+    Bytes RunOn;
+    int RunOnDelayMs = 0;
+    LoopbackServer Command;
+    LoopbackServer Data;
 };
 
 // An open request for port `portNumber` of the adapter: 19200 bit/s, DTR

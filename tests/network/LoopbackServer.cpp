@@ -59,7 +59,7 @@ std::uint16_t BoundPort(int fd) {
 int Peer::WaitReadable(int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        pollfd fds[2] = {{Fd, POLLIN, 0}, {StopFd, POLLIN, 0}};
         const int result = poll(fds, 2, MillisecondsLeft(deadline));
         if (result < 0 && errno == EINTR)
             continue;
@@ -77,7 +77,7 @@ bool Peer::Read(std::size_t count, Bytes& out, int timeoutMs) {
             return false;
         std::uint8_t buffer[4096];
         const std::size_t want = std::min(sizeof buffer, count - out.size());
-        const ssize_t got = recv(fd_, buffer, want, 0);
+        const ssize_t got = recv(Fd, buffer, want, 0);
         if (got <= 0)
             return false;
         out.insert(out.end(), buffer, buffer + got);
@@ -89,7 +89,7 @@ Bytes Peer::ReadSome(int waitMs) {
     Bytes out;
     if (WaitReadable(waitMs) == 1) {
         std::uint8_t buffer[4096];
-        const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        const ssize_t got = recv(Fd, buffer, sizeof buffer, 0);
         if (got > 0)
             out.assign(buffer, buffer + got);
     }
@@ -101,7 +101,7 @@ Bytes Peer::ReadUntilClosed(int timeoutMs) {
     Bytes out;
     while (WaitReadable(MillisecondsLeft(deadline)) == 1) {
         std::uint8_t buffer[4096];
-        const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+        const ssize_t got = recv(Fd, buffer, sizeof buffer, 0);
         if (got <= 0)
             break;
         out.insert(out.end(), buffer, buffer + got);
@@ -112,7 +112,7 @@ Bytes Peer::ReadUntilClosed(int timeoutMs) {
 bool Peer::Send(const Bytes& data) {
     std::size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(Fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         sent += static_cast<std::size_t>(n);
@@ -121,38 +121,38 @@ bool Peer::Send(const Bytes& data) {
 }
 
 void Peer::WaitForStop(int timeoutMs) {
-    pollfd p{stopFd_, POLLIN, 0};
+    pollfd p{StopFd, POLLIN, 0};
     poll(&p, 1, timeoutMs);
 }
 
-LoopbackServer::LoopbackServer(Session session, int receiveBuffer) : session_(std::move(session)) {
-    listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    stopFd_ = eventfd(0, EFD_CLOEXEC);
-    if (listenFd_ < 0 || stopFd_ < 0)
+LoopbackServer::LoopbackServer(Session session, int receiveBuffer) : OnSession(std::move(session)) {
+    ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    StopFd = eventfd(0, EFD_CLOEXEC);
+    if (ListenFd < 0 || StopFd < 0)
         throw std::runtime_error("test server: no socket");
     if (receiveBuffer > 0) // inherited by the accepted sockets
-        setsockopt(listenFd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        setsockopt(ListenFd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const sockaddr_in address = Loopback(0);
-    if (bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 8) != 0)
+    if (bind(ListenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(ListenFd, 8) != 0)
         throw std::runtime_error("test server: cannot listen");
-    port_ = BoundPort(listenFd_);
-    thread_ = std::thread([this] { Run(); });
+    ListenPort = BoundPort(ListenFd);
+    Thread = std::thread([this] { Run(); });
 }
 
 void LoopbackServer::Stop() {
-    if (!thread_.joinable())
+    if (!Thread.joinable())
         return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(stopFd_, &one, sizeof one);
-    thread_.join();
-    close(listenFd_);
-    close(stopFd_);
+    [[maybe_unused]] ssize_t written = write(StopFd, &one, sizeof one);
+    Thread.join();
+    close(ListenFd);
+    close(StopFd);
 }
 
 void LoopbackServer::Run() {
     for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+        pollfd fds[2] = {{ListenFd, POLLIN, 0}, {StopFd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -160,25 +160,25 @@ void LoopbackServer::Run() {
         }
         if (fds[1].revents & POLLIN)
             return;
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        accepted_.fetch_add(1);
-        Peer peer(fd, stopFd_);
-        session_(peer);
+        AcceptedCount.fetch_add(1);
+        Peer peer(fd, StopFd);
+        OnSession(peer);
         close(fd);
     }
 }
 
-ClosedPort::ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+ClosedPort::ClosedPort() : Fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     const sockaddr_in address = Loopback(0);
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (Fd < 0 || bind(Fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("test: cannot hold a port");
-    port_ = BoundPort(fd_);
+    HeldPort = BoundPort(Fd);
 }
 
 ClosedPort::~ClosedPort() {
-    close(fd_);
+    close(Fd);
 }
 
 } // namespace nettest

@@ -23,7 +23,7 @@ inline constexpr int LongWaitMs = 10000;
 
 class Peer {
 public:
-    Peer(int fd, int stopFd) : fd_(fd), stopFd_(stopFd) {}
+    Peer(int fd, int stopFd) : Fd(fd), StopFd(stopFd) {}
 
     // Exactly `count` bytes into `out`; false on close, stop or time-out.
     bool Read(std::size_t count, Bytes& out, int timeoutMs = LongWaitMs);
@@ -34,14 +34,14 @@ public:
     bool Send(const Bytes& data);
     // Holds the connection silent until the server stops (bounded).
     void WaitForStop(int timeoutMs = LongWaitMs);
-    int Handle() const { return fd_; }
+    int Handle() const { return Fd; }
 
 private:
     // 1 readable, 0 time-out, -1 server stopping or failure.
     int WaitReadable(int timeoutMs);
 
-    int fd_;
-    int stopFd_;
+    int Fd;
+    int StopFd;
 };
 
 class LoopbackServer {
@@ -54,21 +54,21 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return ListenPort; }
     // Ends the current session's waits and joins the thread; idempotent.
     // What the sessions recorded may be read after it.
     void Stop();
-    int Accepted() const { return accepted_.load(); }
+    int Accepted() const { return AcceptedCount.load(); }
 
 private:
     void Run();
 
-    Session session_;
-    int listenFd_ = -1;
-    int stopFd_ = -1;
-    std::uint16_t port_ = 0;
-    std::atomic<int> accepted_{0};
-    std::thread thread_;
+    Session OnSession;
+    int ListenFd = -1;
+    int StopFd = -1;
+    std::uint16_t ListenPort = 0;
+    std::atomic<int> AcceptedCount{0};
+    std::thread Thread;
 };
 
 // A port on 127.0.0.1 where nothing listens: held bound (not listening)
@@ -80,11 +80,11 @@ public:
     ~ClosedPort();
     ClosedPort(const ClosedPort&) = delete;
     ClosedPort& operator=(const ClosedPort&) = delete;
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return HeldPort; }
 
 private:
-    int fd_;
-    std::uint16_t port_;
+    int Fd;
+    std::uint16_t HeldPort;
 };
 
 } // namespace nettest

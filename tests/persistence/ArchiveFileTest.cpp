@@ -1,6 +1,6 @@
 #include "ArchiveFileSamples.h"
-#include "ChildProcess.h"
 #include "FileSizeLimit.h"
+#include "ForkedWork.h"
 #include "SmallFileSystem.h"
 #include "persistence/ArchiveFileError.h"
 #include "persistence/ArchiveFileHeader.h"

@@ -1,6 +1,6 @@
 #include "persistence/SettingsStore.h"
 
-#include "ChildProcess.h"
+#include "ForkedWork.h"
 #include "persistence/RegistryText.h"
 #include "support/TempFolder.h"
 
@@ -26,24 +26,24 @@ const char* const Key = "\\Software\\Veldrin\\RX58Manager\\Test";
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
+    ScopedEnv(const char* name, const char* value) : Name(name) {
         if (const char* old = std::getenv(name))
-            old_ = old;
+            Old = old;
         if (value)
             ::setenv(name, value, 1);
         else
             ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
+        if (Old)
+            ::setenv(Name, Old->c_str(), 1);
         else
-            ::unsetenv(name_);
+            ::unsetenv(Name);
     }
 
 private:
-    const char* name_;
-    std::optional<std::string> old_;
+    const char* Name;
+    std::optional<std::string> Old;
 };
 
 bool Increment(const SettingsStore& store, const std::string& own, int i) {
@@ -198,9 +198,9 @@ TEST(SettingsStore, ProcessesStoringAtOnceLoseNothing) {
     TempFolder folder;
     const SettingsStore store(folder / "s.reg");
     constexpr int Processes = 3, Rounds = 30;
-    std::vector<std::unique_ptr<ChildProcess>> children;
+    std::vector<std::unique_ptr<ForkedWork>> children;
     for (int p = 0; p < Processes; ++p)
-        children.push_back(std::make_unique<ChildProcess>(
+        children.push_back(std::make_unique<ForkedWork>(
             [&store, p] {
                 for (int i = 0; i < Rounds; ++i)
                     if (!Increment(store, "Process" + std::to_string(p), i))

@@ -12,7 +12,7 @@
 // Mounts a file system of `bytes` over the folder `at`, in a mount
 // namespace of the calling process's own, so that nobody else sees it and
 // it is gone when the process ends: call it in a child process (see
-// ChildProcess.h). Root gets the namespace directly; anyone else through a
+// ForkedWork.h). Root gets the namespace directly; anyone else through a
 // user namespace where they are root, when the system allows those.
 // Returns an empty text, or why it could not be made.
 inline std::string MountSmallFileSystem(const std::filesystem::path& at, std::size_t bytes) {

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "ForkedWork.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"

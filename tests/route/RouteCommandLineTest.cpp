@@ -13,19 +13,19 @@ TEST(RouteCommandLine, TheOptionsLandInTheRequest) {
     const auto parsed =
         ParseCommandLine(Words{"route", "обход.route", "-o", "out", "--only", "Котельная", "ЦТП 4",
                                "--retries", "3", "--missing", "--only", "Школа"});
-    ASSERT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.line.command, cli::Command::Route);
-    EXPECT_EQ(parsed.line.file, "обход.route");
-    EXPECT_EQ(parsed.line.output, "out");
-    EXPECT_EQ(parsed.line.route.Only, (Words{"Котельная", "ЦТП 4", "Школа"}));
-    EXPECT_EQ(parsed.line.route.Retries, 3);
-    EXPECT_TRUE(parsed.line.route.Missing);
+    ASSERT_EQ(parsed.Error, "");
+    EXPECT_EQ(parsed.Line.Kind, cli::Command::Route);
+    EXPECT_EQ(parsed.Line.File, "обход.route");
+    EXPECT_EQ(parsed.Line.Output, "out");
+    EXPECT_EQ(parsed.Line.Route.Only, (Words{"Котельная", "ЦТП 4", "Школа"}));
+    EXPECT_EQ(parsed.Line.Route.Retries, 3);
+    EXPECT_TRUE(parsed.Line.Route.Missing);
 
     const auto plain = ParseCommandLine(Words{"route", "r.route", "-o", "out"});
-    ASSERT_EQ(plain.error, "");
-    EXPECT_EQ(plain.line.route.Retries, 1);
-    EXPECT_TRUE(plain.line.route.Only.empty());
-    EXPECT_FALSE(plain.line.route.Missing);
+    ASSERT_EQ(plain.Error, "");
+    EXPECT_EQ(plain.Line.Route.Retries, 1);
+    EXPECT_TRUE(plain.Line.Route.Only.empty());
+    EXPECT_FALSE(plain.Line.Route.Missing);
 }
 
 TEST(RouteCommandLine, AnIncompleteOrWrongLineIsRefused) {
@@ -40,7 +40,7 @@ TEST(RouteCommandLine, AnIncompleteOrWrongLineIsRefused) {
         {{"read", "-o", "f.arch", "--missing"}, "ключ «--missing» не относится к команде «read»"},
     };
     for (const auto& [words, error] : cases)
-        EXPECT_EQ(ParseCommandLine(words).error, error) << words.back();
+        EXPECT_EQ(ParseCommandLine(words).Error, error) << words.back();
 }
 
 } // namespace

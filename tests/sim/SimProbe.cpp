@@ -13,7 +13,7 @@ Bytes Answer::Data() const {
 
 Answer SimProbe::Exchange(const std::uint8_t* frame, int length) {
     Answer answer;
-    answer.Frame = client_.Transact(Bytes(frame, frame + length));
+    answer.Frame = Client.Transact(Bytes(frame, frame + length));
     answer.CrcOk =
         answer.Frame.size() >= 4 && Crc16Matches(answer.Frame.data(), answer.Frame.size());
     if (answer.CrcOk && answer.Frame.size() == 5 && (answer.Frame[1] & 0x80))
@@ -24,21 +24,21 @@ Answer SimProbe::Exchange(const std::uint8_t* frame, int length) {
 Answer SimProbe::Ident() {
     std::uint8_t frame[265];
     int length = sizeof frame;
-    ModbusReportSlaveId(frame, length, address_);
+    ModbusReportSlaveId(frame, length, Address);
     return Exchange(frame, length);
 }
 
 Answer SimProbe::Read(std::uint16_t reg, std::uint16_t count) {
     std::uint8_t frame[265];
     int length = sizeof frame;
-    ModbusReadRegisters(frame, length, address_, reg, count);
+    ModbusReadRegisters(frame, length, Address, reg, count);
     return Exchange(frame, length);
 }
 
 Answer SimProbe::Write(std::uint16_t reg, const Bytes& data) {
     std::uint8_t frame[265];
     int length = sizeof frame;
-    ModbusWriteRegisters(frame, length, address_, data.data(), reg,
+    ModbusWriteRegisters(frame, length, Address, data.data(), reg,
                          static_cast<std::uint16_t>(data.size() / 2));
     return Exchange(frame, length);
 }
@@ -48,7 +48,7 @@ Answer SimProbe::Page(std::uint8_t type, std::uint16_t first, std::uint32_t want
     ArchivePagePayload(payload, type, first, wanted);
     std::uint8_t frame[265];
     int length = sizeof frame;
-    ModbusUserFunction(frame, length, address_, mfReadArchivePage, payload,
+    ModbusUserFunction(frame, length, Address, mfReadArchivePage, payload,
                        ArchivePagePayloadLength);
     return Exchange(frame, length);
 }

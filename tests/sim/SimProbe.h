@@ -20,7 +20,7 @@ struct Answer {
 
 class SimProbe {
 public:
-    SimProbe(TestClient& client, std::uint8_t address) : client_(client), address_(address) {}
+    SimProbe(TestClient& client, std::uint8_t address) : Client(client), Address(address) {}
 
     Answer Ident();
     Answer Read(std::uint16_t reg, std::uint16_t count);
@@ -35,8 +35,8 @@ public:
 private:
     Answer Exchange(const std::uint8_t* frame, int length);
 
-    TestClient& client_;
-    std::uint8_t address_;
+    TestClient& Client;
+    std::uint8_t Address;
 };
 
 // Big-endian 16-bit value of a register image at register index i.

@@ -29,7 +29,7 @@ public:
     // "127.0.0.1:port"
     bool OpenTcp(const std::string& endpoint);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return Fd >= 0; }
 
     bool Write(const Bytes& data);
     bool Write(const std::string& text) { return Write(Bytes(text.begin(), text.end())); }
@@ -44,11 +44,11 @@ public:
                    std::chrono::milliseconds total = std::chrono::milliseconds(3000)) {
         return Write(request) ? Read(total) : Bytes{};
     }
-    bool HungUp() const { return hungUp_; }
+    bool HungUp() const { return HangUpSeen; }
 
 private:
-    int fd_ = -1;
-    bool hungUp_ = false;
+    int Fd = -1;
+    bool HangUpSeen = false;
 };
 
 } // namespace simtest

@@ -15,22 +15,22 @@ public:
         std::string pattern =
             (std::filesystem::temp_directory_path() / "rx58-test-XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data()))
-            path_ = made;
+            Location = made;
     }
     ~TempFolder() {
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+        std::filesystem::permissions(Location, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(Location, ec);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& Path() const { return Location; }
+    std::filesystem::path operator/(const std::string& name) const { return Location / name; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path Location;
 };
 
 inline std::string ReadWholeFile(const std::filesystem::path& file) {

@@ -96,7 +96,7 @@ TEST_F(EngineTest, RepeatedFailuresExhaustTheRetries) {
             if (e.Kind == channels::ExchangeKind::Retry)
                 retries.push_back(e);
         });
-        context.exchangeLog = sink;
+        context.ExchangeLog = sink;
         RX58ClearArchiveTask task(context, true);
         loseEmptyReplies = c.loseEmpty;
         ASSERT_TRUE(RunToRequest(task, 3)) << c.name;
@@ -117,7 +117,7 @@ TEST_F(EngineTest, RepeatedFailuresExhaustTheRetries) {
         }
         sink->Close();
     }
-    context.exchangeLog = nullptr;
+    context.ExchangeLog = nullptr;
 }
 
 TEST_F(EngineTest, DisconnectEvents) {
@@ -181,11 +181,11 @@ TEST_F(EngineTest, AConnectionThatCannotBeginFailsAtOnceWithItsReason) {
 
 TEST_F(EngineTest, EachChanelOpenLoadsTheStoredSettings) {
     RX58ChanelSetup stored;
-    stored.Load(context.store);
+    stored.Load(context.Store);
     stored.ComPortName = "/dev/ttyUSB7";
     stored.NetAddress = 17;
-    ASSERT_TRUE(stored.Save(context.store));
-    context.adjustSetup = [](RX58ChanelSetup& s) { s.MonitoringInterval = 99; };
+    ASSERT_TRUE(stored.Save(context.Store));
+    context.AdjustSetup = [](RX58ChanelSetup& s) { s.MonitoringInterval = 99; };
     answer = [](const Bytes& r) { return r[1] == 0x11 ? IdentReply(3, 17) : WriteReply(r); };
     RX58ClearArchiveTask task(context, true);
     ASSERT_TRUE(RunToEnd(task));

@@ -9,16 +9,16 @@ namespace {
 class MonitoringTest : public TaskFixture, public ::testing::WithParamInterface<const Edition*> {
 protected:
     MonitoringTest() : device(*GetParam()) {
-        context.edition = GetParam();
+        context.DeviceEdition = GetParam();
         answer = [this](const Bytes& request) -> Bytes {
             if (silent && silent(request))
                 return {};
             return device.Answer(request);
         };
         RX58ChanelSetup setup;
-        setup.Load(context.store);
+        setup.Load(context.Store);
         setup.MonitoringInterval = 2;
-        setup.Save(context.store);
+        setup.Save(context.Store);
     }
     int Count(std::uint8_t function) const {
         int n = 0;

@@ -21,7 +21,7 @@ std::vector<Bytes> Numbered(int count, const std::function<Bytes(int)>& make) {
 class ReadAllTest : public TaskFixture, public ::testing::WithParamInterface<const Edition*> {
 protected:
     ReadAllTest() : device(*GetParam()) {
-        context.edition = GetParam();
+        context.DeviceEdition = GetParam();
         answer = device.Responder();
     }
     const Edition& Ed() const { return *GetParam(); }
@@ -93,7 +93,7 @@ TEST_P(ReadAllTest, ReadsEverythingInTheDeviceOrder) {
 TEST_P(ReadAllTest, AnUnreachableSettingsStoreReadsWithTheDefaults) {
     FillSmallDevice();
     WriteWholeFile(folder / "plain-file", "x");
-    context.store = persistence::SettingsStore(folder / "plain-file" / "RX58Manager.reg");
+    context.Store = persistence::SettingsStore(folder / "plain-file" / "RX58Manager.reg");
     RX58ReadAllParamsTask task(context, &data, true);
     ASSERT_TRUE(RunToEnd(task));
     ASSERT_EQ(task.GetState(), tsDone) << task.GetStatusText();
@@ -182,10 +182,10 @@ TEST_P(ReadAllTest, RejectedRecordsAreSkippedButCounted) {
 TEST_P(ReadAllTest, DeselectedArchivesAreNotAskedForButCountInProgress) {
     FillSmallDevice();
     ReadSettings options;
-    options.Load(context.store);
+    options.Load(context.Store);
     options.ReadHourArchive = false;
     options.ReadJournal = false;
-    ASSERT_TRUE(options.Save(context.store));
+    ASSERT_TRUE(options.Save(context.Store));
     RX58ReadAllParamsTask task(context, &data, true);
     ASSERT_TRUE(
         RunToRequest(task, 3 + Ed().Plan->CurrentReadCount + Ed().Plan->SetupReadCount - 1));
@@ -226,10 +226,10 @@ TEST_P(ReadAllTest, ShownProgressNeverFallsAndCountsOnlyWhatIsRead) {
         FillSmallDevice();
         device.PerPage = 1;
         ReadSettings options;
-        options.Load(context.store);
+        options.Load(context.Store);
         options.ReadHourArchive = all;
         options.ReadJournal = all;
-        ASSERT_TRUE(options.Save(context.store));
+        ASSERT_TRUE(options.Save(context.Store));
         data = RX58Valve{};
         RX58ReadAllParamsTask task(context, &data, true);
         tasks::ReadProgress shown;

@@ -17,14 +17,14 @@ using channels::testing::ReplyPiece;
 
 class SerialTaskTest : public ::testing::Test {
 protected:
-    SerialTaskTest() { context.ui = &loop; }
+    SerialTaskTest() { context.Queue = &loop; }
 
     void UsePort(const std::string& path) {
-        context.store = persistence::SettingsStore(folder / "RX58Manager.reg");
+        context.Store = persistence::SettingsStore(folder / "RX58Manager.reg");
         RX58ChanelSetup setup;
-        setup.Load(context.store);
+        setup.Load(context.Store);
         setup.ComPortName = path;
-        ASSERT_TRUE(setup.Save(context.store));
+        ASSERT_TRUE(setup.Save(context.Store));
     }
 
     // Runs the loop, where the runner ticks the task, until the predicate

@@ -12,8 +12,8 @@ namespace {
 class ServiceTaskTest : public TaskFixture, public ::testing::WithParamInterface<const Edition*> {
 protected:
     ServiceTaskTest() {
-        context.edition = GetParam();
-        context.clock = [] { return LocalTime{2024, 3, 3, 14, 5, 9}; };
+        context.DeviceEdition = GetParam();
+        context.Clock = [] { return LocalTime{2024, 3, 3, 14, 5, 9}; };
         answer = [this](const Bytes& request) -> Bytes {
             if (request[1] == 0x11)
                 return IdentReply(Ed().ProtocolVersion);
@@ -94,7 +94,7 @@ TEST_P(ServiceTaskTest, ClockWriteSendsTheLocalTime) {
 
 TEST_P(ServiceTaskTest, ClockIsTakenAfreshOnARepeat) {
     int calls = 0;
-    context.clock = [&] { return LocalTime{2024, 3, 3, 14, 5, 9 + calls++}; };
+    context.Clock = [&] { return LocalTime{2024, 3, 3, 14, 5, 9 + calls++}; };
     bool first = true;
     answer = [&](const Bytes& request) -> Bytes {
         if (request[1] == 0x11)

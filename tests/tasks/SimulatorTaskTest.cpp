@@ -67,15 +67,15 @@ protected:
         simulator = std::make_unique<sim::Simulator>(config);
         simulator->Start();
 
-        context.edition = GetParam();
-        context.ui = &loop;
-        context.store = persistence::SettingsStore(folder / "RX58Manager.reg");
-        context.clock = [] { return tasks::LocalTime{2024, 3, 3, 14, 5, 9}; };
+        context.DeviceEdition = GetParam();
+        context.Queue = &loop;
+        context.Store = persistence::SettingsStore(folder / "RX58Manager.reg");
+        context.Clock = [] { return tasks::LocalTime{2024, 3, 3, 14, 5, 9}; };
         RX58ChanelSetup setup;
-        setup.Load(context.store);
+        setup.Load(context.Store);
         setup.ComPortName = simulator->Endpoint();
         setup.MonitoringInterval = 1;
-        ASSERT_TRUE(setup.Save(context.store));
+        ASSERT_TRUE(setup.Save(context.Store));
     }
 
     static sim::FillPlan SmallArchives() {
@@ -189,10 +189,10 @@ TEST_P(SimulatorTaskTest, FullReadEqualsWhatTheDeviceHolds) {
 TEST_P(SimulatorTaskTest, DeselectedArchivesAreSkipped) {
     StartDevice();
     ReadSettings options;
-    options.Load(context.store);
+    options.Load(context.Store);
     options.ReadHourArchive = false;
     options.ReadJournal = false;
-    ASSERT_TRUE(options.Save(context.store));
+    ASSERT_TRUE(options.Save(context.Store));
     RX58Valve data;
     auto& task = Start<RX58ReadAllParamsTask>(&data, true);
     ASSERT_TRUE(RunToEnd(task));
@@ -264,7 +264,7 @@ TEST_P(SimulatorTaskTest, MonitoringCyclesAndIdentifiesOnce) {
     int pauseTick = -1;
     std::vector<int> gaps; // ticks from a performed pause to the next request
     tasks::TaskRunnerEvents events;
-    events.changed = [&](RX58Task&) {
+    events.Changed = [&](RX58Task&) {
         if (task.GetStep() == task.PauseStep() && task.GetStatusText() == tasks::texts::Waiting &&
             pauseTick < 0) {
             ++readings;
@@ -430,9 +430,9 @@ class FastExchangeTest : public SimulatorTaskTest {
 protected:
     void SetFast(bool fast) {
         RX58ChanelSetup setup;
-        setup.Load(context.store);
+        setup.Load(context.Store);
         setup.FastExchange = fast ? 1 : 0;
-        ASSERT_TRUE(setup.Save(context.store));
+        ASSERT_TRUE(setup.Save(context.Store));
     }
 
     // A read driven as the window and the command line drive it, faults

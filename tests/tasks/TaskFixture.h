@@ -17,9 +17,9 @@ namespace tasks::testing {
 class TaskFixture : public ::testing::Test {
 protected:
     TaskFixture() {
-        context.ui = &loop;
-        context.store = persistence::SettingsStore(folder / "RX58Manager.reg");
-        context.makeChanel = [this](const RX58ChanelSetup& setup, platform::UiQueue& ui) {
+        context.Queue = &loop;
+        context.Store = persistence::SettingsStore(folder / "RX58Manager.reg");
+        context.MakeChanel = [this](const RX58ChanelSetup& setup, platform::UiQueue& ui) {
             madeWith = setup;
             ++chanelsMade;
             if (refuseChanel)

@@ -29,8 +29,8 @@ protected:
                 chanel->Deliver();
         });
         runner.SetEvents({
-            .changed = [this](RX58Task& task) { shown.push_back(task.GetStatusText()); },
-            .ended =
+            .Changed = [this](RX58Task& task) { shown.push_back(task.GetStatusText()); },
+            .Ended =
                 [this](RX58Task& task, TaskOutcome outcome) {
                     ends.push_back({outcome, task.GetStatusText()});
                 },
@@ -46,7 +46,7 @@ protected:
         std::string text;
     };
 
-    ScriptedCalculator calculator{*context.edition};
+    ScriptedCalculator calculator{*context.DeviceEdition};
     platform::UiQueue::TimerId delivery = 0;
     TaskRunner runner{loop};
     std::vector<std::string> shown;
@@ -125,7 +125,7 @@ TEST_F(TaskRunnerTest, StopGivesUpOnAChanelThatDoesNotClose) {
 // the window does when one task follows another.
 TEST_F(TaskRunnerTest, TheEndMayInstallTheNextTask) {
     int installs = 0;
-    runner.SetEvents({.changed = {}, .ended = [&](RX58Task&, TaskOutcome) {
+    runner.SetEvents({.Changed = {}, .Ended = [&](RX58Task&, TaskOutcome) {
                           if (++installs < 3)
                               runner.Emplace<RX58WriteCurrentTimeTask>(context, true);
                       }});

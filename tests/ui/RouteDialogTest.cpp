@@ -42,9 +42,9 @@ protected:
     void MakeDialog(route::Route route) {
         ASSERT_EQ(route::CheckOutputFolder(output, route), "");
         tasks::TaskContext base;
-        base.edition = &EditionV3;
-        base.ui = &queue;
-        base.store = persistence::SettingsStore(folder / persistence::StoreFileName);
+        base.DeviceEdition = &EditionV3;
+        base.Queue = &queue;
+        base.Store = persistence::SettingsStore(folder / persistence::StoreFileName);
         route::ReaderOptions options;
         options.Output = output;
         options.Retries = 0;

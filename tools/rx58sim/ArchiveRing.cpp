@@ -8,29 +8,29 @@
 namespace sim {
 
 ArchiveRing::ArchiveRing(int recordSize, int capacity)
-    : recordSize_(recordSize), capacity_(std::clamp(capacity, 1, 65536)),
-      slots_(static_cast<std::size_t>(recordSize) * static_cast<std::size_t>(capacity_), 0xFF) {}
+    : RecordBytes(recordSize), SlotCount(std::clamp(capacity, 1, 65536)),
+      Slots(static_cast<std::size_t>(recordSize) * static_cast<std::size_t>(SlotCount), 0xFF) {}
 
 int ArchiveRing::Count() const {
-    return device::RingDescriptor{Last(), first_, next_}.Count();
+    return device::RingDescriptor{Last(), FirstSlot, NextSlot}.Count();
 }
 
 void ArchiveRing::Place(int count, std::uint16_t next) {
-    count = std::clamp(count, 0, capacity_ - 1);
-    next_ = static_cast<std::uint16_t>(next % capacity_);
-    first_ = static_cast<std::uint16_t>((next_ + capacity_ - count) % capacity_);
+    count = std::clamp(count, 0, SlotCount - 1);
+    NextSlot = static_cast<std::uint16_t>(next % SlotCount);
+    FirstSlot = static_cast<std::uint16_t>((NextSlot + SlotCount - count) % SlotCount);
 }
 
 std::uint16_t ArchiveRing::SlotOfNewest(int i) const {
-    return static_cast<std::uint16_t>(((next_ - 1 - i) % capacity_ + capacity_) % capacity_);
+    return static_cast<std::uint16_t>(((NextSlot - 1 - i) % SlotCount + SlotCount) % SlotCount);
 }
 
 std::uint8_t* ArchiveRing::Slot(int index) {
-    return slots_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(recordSize_);
+    return Slots.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(RecordBytes);
 }
 
 const std::uint8_t* ArchiveRing::Slot(int index) const {
-    return slots_.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(recordSize_);
+    return Slots.data() + static_cast<std::size_t>(index) * static_cast<std::size_t>(RecordBytes);
 }
 
 void ArchiveRing::ReadPage(std::uint16_t start, int maxRecords, Page& page) const {
@@ -39,7 +39,7 @@ void ArchiveRing::ReadPage(std::uint16_t start, int maxRecords, Page& page) cons
     int index = start;
     for (int i = 0; i < maxRecords; ++i) {
         const std::uint8_t* slot = Slot(index);
-        page.Bytes.insert(page.Bytes.end(), slot, slot + recordSize_);
+        page.Bytes.insert(page.Bytes.end(), slot, slot + RecordBytes);
         ++page.Records;
         index = index == 0 ? Last() : index - 1;
     }
@@ -47,15 +47,15 @@ void ArchiveRing::ReadPage(std::uint16_t start, int maxRecords, Page& page) cons
 }
 
 void ArchiveRing::Append(const std::uint8_t* record) {
-    std::memcpy(Slot(next_), record, static_cast<std::size_t>(recordSize_));
-    next_ = static_cast<std::uint16_t>((next_ + 1) % capacity_);
-    if (next_ == first_)
-        first_ = static_cast<std::uint16_t>((first_ + 1) % capacity_);
+    std::memcpy(Slot(NextSlot), record, static_cast<std::size_t>(RecordBytes));
+    NextSlot = static_cast<std::uint16_t>((NextSlot + 1) % SlotCount);
+    if (NextSlot == FirstSlot)
+        FirstSlot = static_cast<std::uint16_t>((FirstSlot + 1) % SlotCount);
 }
 
 void ArchiveRing::Clear() {
-    std::fill(slots_.begin(), slots_.end(), 0xFF);
-    first_ = next_ = 0;
+    std::fill(Slots.begin(), Slots.end(), 0xFF);
+    FirstSlot = NextSlot = 0;
 }
 
 } // namespace sim

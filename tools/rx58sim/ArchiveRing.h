@@ -16,11 +16,11 @@ public:
     ArchiveRing() = default;
     ArchiveRing(int recordSize, int capacity);
 
-    int RecordSize() const { return recordSize_; }
-    int Capacity() const { return capacity_; }
-    std::uint16_t Last() const { return static_cast<std::uint16_t>(capacity_ - 1); }
-    std::uint16_t First() const { return first_; }
-    std::uint16_t Next() const { return next_; }
+    int RecordSize() const { return RecordBytes; }
+    int Capacity() const { return SlotCount; }
+    std::uint16_t Last() const { return static_cast<std::uint16_t>(SlotCount - 1); }
+    std::uint16_t First() const { return FirstSlot; }
+    std::uint16_t Next() const { return NextSlot; }
     // Records present, by the descriptor rule the read task uses.
     int Count() const;
 
@@ -32,7 +32,7 @@ public:
 
     std::uint8_t* Slot(int index);
     const std::uint8_t* Slot(int index) const;
-    const std::vector<std::uint8_t>& Bytes() const { return slots_; }
+    const std::vector<std::uint8_t>& Bytes() const { return Slots; }
 
     // Up to `maxRecords` records from slot `start` towards older ones.
     void ReadPage(std::uint16_t start, int maxRecords, Page& page) const;
@@ -43,11 +43,11 @@ public:
     void Clear();
 
 private:
-    int recordSize_ = 0;
-    int capacity_ = 0;
-    std::uint16_t first_ = 0;
-    std::uint16_t next_ = 0;
-    std::vector<std::uint8_t> slots_;
+    int RecordBytes = 0;
+    int SlotCount = 0;
+    std::uint16_t FirstSlot = 0;
+    std::uint16_t NextSlot = 0;
+    std::vector<std::uint8_t> Slots;
 };
 
 } // namespace sim

@@ -9,14 +9,14 @@
 namespace sim {
 
 void FaultInjector::Configure(const FaultConfig& config) {
-    config_ = config;
-    state_ = 0x9E3779B97F4A7C15ULL ^ config.Seed;
+    Faults = config;
+    State = 0x9E3779B97F4A7C15ULL ^ config.Seed;
 }
 
 // splitmix64: small, fast, and the same sequence on every platform.
 std::uint64_t FaultInjector::Next() {
-    state_ += 0x9E3779B97F4A7C15ULL;
-    std::uint64_t z = state_;
+    State += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = State;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
@@ -38,11 +38,11 @@ void FaultInjector::AddNoise(std::vector<std::uint8_t>& bytes, std::size_t size)
 bool FaultInjector::Preempt(const std::vector<std::uint8_t>& request,
                             std::vector<std::uint8_t>& reply) const {
     reply.clear();
-    if (config_.Silent)
+    if (Faults.Silent)
         return true;
-    if (config_.ExceptionCode >= 0 && request.size() >= 2) {
+    if (Faults.ExceptionCode >= 0 && request.size() >= 2) {
         reply = ExceptionReply(request[0], request[1] & 0x7F,
-                               static_cast<std::uint8_t>(config_.ExceptionCode));
+                               static_cast<std::uint8_t>(Faults.ExceptionCode));
         return true;
     }
     return false;
@@ -55,27 +55,27 @@ void FaultInjector::Falsify(const std::vector<std::uint8_t>& request,
     bool changed = false;
     switch (reply[1]) {
     case mfReportSlaveId:
-        if (config_.Signature && reply.size() >= 13) {
-            std::copy(config_.Signature->begin(), config_.Signature->end(), reply.begin() + 3);
+        if (Faults.Signature && reply.size() >= 13) {
+            std::copy(Faults.Signature->begin(), Faults.Signature->end(), reply.begin() + 3);
             notes += " [signature]";
             changed = true;
         }
-        if (config_.IdentVersion >= 0 && reply.size() >= 13) {
-            reply[9] = static_cast<std::uint8_t>(config_.IdentVersion);
+        if (Faults.IdentVersion >= 0 && reply.size() >= 13) {
+            reply[9] = static_cast<std::uint8_t>(Faults.IdentVersion);
             notes += " [version]";
             changed = true;
         }
         break;
     case mfReadHolding:
     case mfReadInput:
-        if (config_.ByteCountLie != 0) {
-            reply[2] = static_cast<std::uint8_t>(reply[2] + config_.ByteCountLie);
+        if (Faults.ByteCountLie != 0) {
+            reply[2] = static_cast<std::uint8_t>(reply[2] + Faults.ByteCountLie);
             notes += " [byte count]";
             changed = true;
         }
         break;
     case mfReadArchivePage:
-        if (config_.EmptyPages && reply.size() >= 9 && request.size() >= 6) {
+        if (Faults.EmptyPages && reply.size() >= 9 && request.size() >= 6) {
             reply.resize(7 + 2);
             reply[4] = request[4];
             reply[5] = request[5];
@@ -83,8 +83,8 @@ void FaultInjector::Falsify(const std::vector<std::uint8_t>& request,
             notes += " [empty page]";
             changed = true;
         }
-        if (config_.PageCountLie != 0 && reply.size() >= 9) {
-            reply[6] = static_cast<std::uint8_t>(reply[6] + config_.PageCountLie);
+        if (Faults.PageCountLie != 0 && reply.size() >= 9) {
+            reply[6] = static_cast<std::uint8_t>(reply[6] + Faults.PageCountLie);
             notes += " [record count]";
             changed = true;
         }
@@ -99,9 +99,9 @@ void FaultInjector::Falsify(const std::vector<std::uint8_t>& request,
 Transmission FaultInjector::Apply(const std::vector<std::uint8_t>& request,
                                   std::vector<std::uint8_t> reply) {
     Transmission out;
-    if (config_.NoiseBytes > 0) {
+    if (Faults.NoiseBytes > 0) {
         reply.clear();
-        AddNoise(reply, static_cast<std::size_t>(config_.NoiseBytes));
+        AddNoise(reply, static_cast<std::size_t>(Faults.NoiseBytes));
         out.Pieces.push_back(std::move(reply));
         out.Notes += " [noise]";
         return out;
@@ -109,9 +109,9 @@ Transmission FaultInjector::Apply(const std::vector<std::uint8_t>& request,
     Falsify(request, reply, out.Notes);
     // One draw for each enabled share on every reply, in a fixed order, so
     // the sequence depends only on the seed and the requests.
-    const bool corrupt = Draw(config_.CorruptShare);
-    const bool drop = Draw(config_.DropShare);
-    const bool split = Draw(config_.SplitShare);
+    const bool corrupt = Draw(Faults.CorruptShare);
+    const bool drop = Draw(Faults.DropShare);
+    const bool split = Draw(Faults.SplitShare);
     if (corrupt && reply.size() >= 2) {
         reply.back() ^= 0x5A;
         out.Notes += " [bad CRC]";
@@ -120,15 +120,15 @@ Transmission FaultInjector::Apply(const std::vector<std::uint8_t>& request,
         out.Notes += " [dropped]";
         return out;
     }
-    if (config_.ReplyBytes > 0 && reply.size() < static_cast<std::size_t>(config_.ReplyBytes)) {
-        AddNoise(reply, static_cast<std::size_t>(config_.ReplyBytes));
+    if (Faults.ReplyBytes > 0 && reply.size() < static_cast<std::size_t>(Faults.ReplyBytes)) {
+        AddNoise(reply, static_cast<std::size_t>(Faults.ReplyBytes));
         out.Notes += " [run on]";
     }
     if (split && reply.size() >= 2) {
         const auto half = static_cast<std::ptrdiff_t>(reply.size() / 2);
         out.Pieces.emplace_back(reply.begin(), reply.begin() + half);
         out.Pieces.emplace_back(reply.begin() + half, reply.end());
-        out.GapMs = std::max(0, config_.SplitGapMs);
+        out.GapMs = std::max(0, Faults.SplitGapMs);
         out.Notes += " [split]";
         return out;
     }

@@ -46,7 +46,7 @@ public:
 
     // Replaces the configuration and reseeds the generator.
     void Configure(const FaultConfig& config);
-    const FaultConfig& Config() const { return config_; }
+    const FaultConfig& Config() const { return Faults; }
 
     // Before the device sees a request (already known to be addressed to it
     // and intact): true with `reply` empty for silence, or with the
@@ -62,8 +62,8 @@ private:
     void Falsify(const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>& reply,
                  std::string& notes) const;
 
-    FaultConfig config_;
-    std::uint64_t state_ = 0;
+    FaultConfig Faults;
+    std::uint64_t State = 0;
 };
 
 } // namespace sim

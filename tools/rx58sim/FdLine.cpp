@@ -12,15 +12,15 @@ FdLine::~FdLine() {
 }
 
 void FdLine::CloseFd() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    if (Fd >= 0)
+        ::close(Fd);
+    Fd = -1;
 }
 
 long FdLine::Read(std::uint8_t* buffer, std::size_t size) {
-    if (fd_ < 0)
+    if (Fd < 0)
         return -1;
-    const ssize_t n = ::read(fd_, buffer, size);
+    const ssize_t n = ::read(Fd, buffer, size);
     if (n > 0)
         return n;
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -30,10 +30,9 @@ long FdLine::Read(std::uint8_t* buffer, std::size_t size) {
 
 bool FdLine::Write(const std::uint8_t* data, std::size_t size, int stopFd) {
     while (size > 0) {
-        if (fd_ < 0)
+        if (Fd < 0)
             return false;
-        const ssize_t n =
-            socket_ ? ::send(fd_, data, size, MSG_NOSIGNAL) : ::write(fd_, data, size);
+        const ssize_t n = Socket ? ::send(Fd, data, size, MSG_NOSIGNAL) : ::write(Fd, data, size);
         if (n > 0) {
             data += n;
             size -= static_cast<std::size_t>(n);
@@ -43,7 +42,7 @@ bool FdLine::Write(const std::uint8_t* data, std::size_t size, int stopFd) {
             continue;
         if (n < 0 && errno != EAGAIN)
             return false;
-        const int ready = WaitFd(fd_, POLLOUT, stopFd, WriteStall);
+        const int ready = WaitFd(Fd, POLLOUT, stopFd, WriteStall);
         if (ready <= 0 || (ready & (POLLERR | POLLHUP | POLLNVAL)))
             return false;
     }

@@ -17,10 +17,10 @@ protected:
     static constexpr std::chrono::seconds WriteStall{2};
 
     void CloseFd();
-    int fd_ = -1;
+    int Fd = -1;
     // A socket is written with send(), so a vanished peer is an error
     // rather than a SIGPIPE that would end the process the simulator runs in.
-    bool socket_ = false;
+    bool Socket = false;
 };
 
 } // namespace sim

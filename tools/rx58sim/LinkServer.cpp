@@ -30,17 +30,17 @@ std::chrono::milliseconds WaitUntil(SteadyClock::time_point deadline, SteadyCloc
 class LinkServer::Loop {
 public:
     Loop(LinkServer& owner, std::unique_ptr<Line> line)
-        : owner_(owner), config_(owner.config_), line_(std::move(line)),
-          framer_(RtuSilence(config_.Baud), IncompleteTimeout), modem_(config_.ModemSettings),
-          dispatcher_(owner.device_, config_.Address) {}
+        : Owner(owner), Config(owner.Config), Connection(std::move(line)),
+          Framer(RtuSilence(Config.Baud), IncompleteTimeout), Modem(Config.ModemSettings),
+          Dispatcher(owner.Device, Config.Address) {}
 
     void Run() {
         for (;;) {
             auto now = SteadyClock::now();
-            auto deadline = std::min(framer_.Deadline(), modem_.Deadline());
-            if (lossAt_)
-                deadline = std::min(deadline, *lossAt_);
-            const LineEvent event = line_->Wait(WaitUntil(deadline, now), owner_.stopFd_);
+            auto deadline = std::min(Framer.Deadline(), Modem.Deadline());
+            if (LossAt)
+                deadline = std::min(deadline, *LossAt);
+            const LineEvent event = Connection->Wait(WaitUntil(deadline, now), Owner.StopFd);
             if (event == LineEvent::Stopped)
                 return;
             RefreshFaults();
@@ -49,90 +49,91 @@ public:
                 ReadLine(now);
             else if (event == LineEvent::PeerGone)
                 PeerGone("peer closed the line");
-            if (owner_.loseCarrier_.exchange(false) || (lossAt_ && now >= *lossAt_))
+            if (Owner.CarrierLossAsked.exchange(false) || (LossAt && now >= *LossAt))
                 LoseCarrier();
-            if (config_.Modem) {
+            if (Config.Modem) {
                 ModemOutput out;
-                modem_.Tick(now, out);
+                Modem.Tick(now, out);
                 Carry(out, now);
             }
-            for (auto& frame : framer_.Take(now))
+            for (auto& frame : Framer.Take(now))
                 if (!Serve(frame))
                     return;
             {
-                std::lock_guard lock(owner_.deviceLock_);
-                if (owner_.service_)
-                    owner_.service_();
+                std::lock_guard lock(Owner.DeviceLock);
+                if (Owner.Service)
+                    Owner.Service();
             }
         }
     }
 
 private:
     void Log(const std::string& text) {
-        if (config_.Log)
-            config_.Log(text);
+        if (Config.Log)
+            Config.Log(text);
     }
 
     void RefreshFaults() {
-        std::lock_guard lock(owner_.lock_);
-        if (generation_ != owner_.faultsGeneration_) {
-            generation_ = owner_.faultsGeneration_;
-            faults_.Configure(owner_.faults_);
+        std::lock_guard lock(Owner.Lock);
+        if (Generation != Owner.FaultsGeneration) {
+            Generation = Owner.FaultsGeneration;
+            CurrentFaults.Configure(Owner.CurrentFaults);
         }
     }
 
     void Count(long LinkStats::*field) {
-        std::lock_guard lock(owner_.lock_);
-        ++(owner_.stats_.*field);
+        std::lock_guard lock(Owner.Lock);
+        ++(Owner.Counts.*field);
     }
 
     void ReadLine(SteadyClock::time_point now) {
         std::uint8_t buffer[512];
-        const long n = line_->Read(buffer, sizeof buffer);
+        const long n = Connection->Read(buffer, sizeof buffer);
         if (n < 0) {
             PeerGone("peer closed the line");
             return;
         }
         if (n == 0)
             return;
-        if (!config_.Modem) {
-            if (!lossAt_ && config_.CarrierLossAfterMs > 0 && !carrierLost_)
-                lossAt_ = now + std::chrono::milliseconds(config_.CarrierLossAfterMs);
-            framer_.Feed(buffer, static_cast<std::size_t>(n), now);
+        if (!Config.Modem) {
+            if (!LossAt && Config.CarrierLossAfterMs > 0 && !CarrierLost)
+                LossAt = now + std::chrono::milliseconds(Config.CarrierLossAfterMs);
+            Framer.Feed(buffer, static_cast<std::size_t>(n), now);
             return;
         }
         ModemOutput out;
-        const bool wasOnline = modem_.Online();
-        modem_.Feed(buffer, static_cast<std::size_t>(n), now, out);
-        if (wasOnline && !modem_.Online())
-            framer_.Reset();
+        const bool wasOnline = Modem.Online();
+        Modem.Feed(buffer, static_cast<std::size_t>(n), now, out);
+        if (wasOnline && !Modem.Online())
+            Framer.Reset();
         Carry(out, now);
     }
 
     // Carries out what the modem front asked for.
     void Carry(ModemOutput& out, SteadyClock::time_point now) {
-        const bool online = modem_.Online();
+        const bool online = Modem.Online();
         if (!out.ToLine.empty())
-            WritePaced(*line_, out.ToLine.data(), out.ToLine.size(), config_.Baud, owner_.stopFd_);
+            WritePaced(*Connection, out.ToLine.data(), out.ToLine.size(), Config.Baud,
+                       Owner.StopFd);
         if (!out.ToDevice.empty())
-            framer_.Feed(out.ToDevice.data(), out.ToDevice.size(), now);
+            Framer.Feed(out.ToDevice.data(), out.ToDevice.size(), now);
         if (!out.Event.empty())
             Log("modem: " + out.Event);
-        if (online && !callUp_ && config_.CarrierLossAfterMs > 0)
-            lossAt_ = now + std::chrono::milliseconds(config_.CarrierLossAfterMs);
+        if (online && !CallUp && Config.CarrierLossAfterMs > 0)
+            LossAt = now + std::chrono::milliseconds(Config.CarrierLossAfterMs);
         if (!online)
-            lossAt_.reset();
-        callUp_ = online;
+            LossAt.reset();
+        CallUp = online;
         if (out.HangUpLine)
             HangUp(!out.ToLine.empty());
     }
 
     void LoseCarrier() {
-        lossAt_.reset();
-        carrierLost_ = true;
-        if (config_.Modem) {
+        LossAt.reset();
+        CarrierLost = true;
+        if (Config.Modem) {
             ModemOutput out;
-            modem_.LoseCarrier(out);
+            Modem.LoseCarrier(out);
             Carry(out, SteadyClock::now());
         } else {
             Log("carrier lost");
@@ -143,143 +144,143 @@ private:
     void HangUp(bool linger) {
         // A pseudo-terminal discards what its slave has not read yet when
         // the master closes: give the last words (NO CARRIER) time to go.
-        if (linger && !SleepUnlessStopped(owner_.stopFd_, std::chrono::milliseconds(100)))
+        if (linger && !SleepUnlessStopped(Owner.StopFd, std::chrono::milliseconds(100)))
             return;
-        framer_.Reset();
-        modem_.TerminalGone();
+        Framer.Reset();
+        Modem.TerminalGone();
         try {
-            line_->HangUp();
+            Connection->HangUp();
         } catch (const std::exception& e) {
             Log(std::string("cannot reopen the line: ") + e.what());
         }
-        std::lock_guard lock(owner_.lock_);
-        owner_.endpoint_ = line_->Endpoint();
-        ++owner_.stats_.HangUps;
+        std::lock_guard lock(Owner.Lock);
+        Owner.EndpointName = Connection->Endpoint();
+        ++Owner.Counts.HangUps;
     }
 
     void PeerGone(const char* why) {
-        framer_.Reset();
-        modem_.TerminalGone();
-        callUp_ = false;
-        lossAt_.reset();
-        carrierLost_ = false;
+        Framer.Reset();
+        Modem.TerminalGone();
+        CallUp = false;
+        LossAt.reset();
+        CarrierLost = false;
         Log(why);
     }
 
     // Answers one frame; false when a stop came while writing.
     bool Serve(const std::vector<std::uint8_t>& frame) {
         Count(&LinkStats::Frames);
-        if (config_.Modem && !modem_.Online())
+        if (Config.Modem && !Modem.Online())
             return true;
-        const bool forUs = frame.size() >= 4 && frame[0] == config_.Address &&
+        const bool forUs = frame.size() >= 4 && frame[0] == Config.Address &&
                            Crc16Matches(frame.data(), frame.size());
         SlaveOutcome outcome;
         std::vector<std::uint8_t> preempted;
-        if (forUs && faults_.Preempt(frame, preempted)) {
+        if (forUs && CurrentFaults.Preempt(frame, preempted)) {
             outcome.Answered = !preempted.empty();
             outcome.Reply = std::move(preempted);
             outcome.Summary = outcome.Answered ? "request answered by the exception fault"
                                                : "request left unanswered (silent)";
         } else {
-            std::lock_guard lock(owner_.deviceLock_);
-            outcome = dispatcher_.Handle(frame.data(), frame.size());
+            std::lock_guard lock(Owner.DeviceLock);
+            outcome = Dispatcher.Handle(frame.data(), frame.size());
         }
         if (!outcome.Answered) {
             Count(&LinkStats::Ignored);
             Log(outcome.Summary);
             return true;
         }
-        Transmission tx = faults_.Apply(frame, std::move(outcome.Reply));
+        Transmission tx = CurrentFaults.Apply(frame, std::move(outcome.Reply));
         Log(outcome.Summary + tx.Notes);
         if (tx.Pieces.empty()) {
             Count(&LinkStats::Ignored);
             return true;
         }
         for (std::size_t i = 0; i < tx.Pieces.size(); ++i) {
-            if (i > 0 && !SleepUnlessStopped(owner_.stopFd_, std::chrono::milliseconds(tx.GapMs)))
+            if (i > 0 && !SleepUnlessStopped(Owner.StopFd, std::chrono::milliseconds(tx.GapMs)))
                 return false;
-            if (!WritePaced(*line_, tx.Pieces[i].data(), tx.Pieces[i].size(), config_.Baud,
-                            owner_.stopFd_))
+            if (!WritePaced(*Connection, tx.Pieces[i].data(), tx.Pieces[i].size(), Config.Baud,
+                            Owner.StopFd))
                 break;
         }
         Count(&LinkStats::Answered);
         return true;
     }
 
-    LinkServer& owner_;
-    const LinkConfig& config_;
-    std::unique_ptr<Line> line_;
-    RtuFramer framer_;
-    ModemFront modem_;
-    SlaveDispatcher dispatcher_;
-    FaultInjector faults_;
-    long generation_ = -1;
-    std::optional<SteadyClock::time_point> lossAt_;
-    bool carrierLost_ = false; // without the modem: once per peer
-    bool callUp_ = false;      // with the modem: on line at the last look
+    LinkServer& Owner;
+    const LinkConfig& Config;
+    std::unique_ptr<Line> Connection;
+    RtuFramer Framer;
+    ModemFront Modem;
+    SlaveDispatcher Dispatcher;
+    FaultInjector CurrentFaults;
+    long Generation = -1;
+    std::optional<SteadyClock::time_point> LossAt;
+    bool CarrierLost = false; // without the modem: once per peer
+    bool CallUp = false;      // with the modem: on line at the last look
 };
 
 LinkServer::LinkServer(LinkConfig config, DeviceModel& device, std::mutex& deviceLock,
                        std::function<void()> service)
-    : config_(std::move(config)), device_(device), deviceLock_(deviceLock),
-      service_(std::move(service)), faults_(config_.Faults) {}
+    : Config(std::move(config)), Device(device), DeviceLock(deviceLock),
+      Service(std::move(service)), CurrentFaults(Config.Faults) {}
 
 LinkServer::~LinkServer() {
     Stop();
 }
 
 void LinkServer::Start() {
-    if (thread_.joinable())
+    if (Thread.joinable())
         return;
     std::unique_ptr<Line> line;
-    switch (config_.Transport) {
+    switch (Config.Transport) {
     case TransportKind::Pty:
-        line = OpenPtyLine(config_.LinkPath);
+        line = OpenPtyLine(Config.LinkPath);
         break;
     case TransportKind::Serial:
-        line = OpenSerialLine(config_.SerialPath, config_.Baud);
+        line = OpenSerialLine(Config.SerialPath, Config.Baud);
         break;
     case TransportKind::Tcp:
-        line = OpenTcpLine(config_.TcpPort);
+        line = OpenTcpLine(Config.TcpPort);
         break;
     }
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0)
+    StopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (StopFd < 0)
         throw std::runtime_error("eventfd failed");
-    endpoint_ = line->Endpoint();
+    EndpointName = line->Endpoint();
     auto loop = std::make_shared<Loop>(*this, std::move(line));
-    thread_ = std::thread([loop] { loop->Run(); });
+    Thread = std::thread([loop] { loop->Run(); });
 }
 
 void LinkServer::Stop() {
-    if (!thread_.joinable())
+    if (!Thread.joinable())
         return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
-    thread_.join();
-    ::close(stopFd_);
-    stopFd_ = -1;
+    [[maybe_unused]] const ssize_t n = ::write(StopFd, &one, sizeof one);
+    Thread.join();
+    ::close(StopFd);
+    StopFd = -1;
 }
 
 std::string LinkServer::Endpoint() const {
-    std::lock_guard lock(lock_);
-    return endpoint_;
+    std::lock_guard lock(Lock);
+    return EndpointName;
 }
 
 void LinkServer::SetFaults(const FaultConfig& faults) {
-    std::lock_guard lock(lock_);
-    faults_ = faults;
-    ++faultsGeneration_;
+    std::lock_guard lock(Lock);
+    CurrentFaults = faults;
+    ++FaultsGeneration;
 }
 
 FaultConfig LinkServer::Faults() const {
-    std::lock_guard lock(lock_);
-    return faults_;
+    std::lock_guard lock(Lock);
+    return CurrentFaults;
 }
 
 LinkStats LinkServer::Stats() const {
-    std::lock_guard lock(lock_);
-    return stats_;
+    std::lock_guard lock(Lock);
+    return Counts;
 }
 
 } // namespace sim

@@ -63,26 +63,26 @@ public:
     void SetFaults(const FaultConfig& faults);
     FaultConfig Faults() const;
     // Carrier loss now: the modem says NO CARRIER and the line is hung up.
-    void LoseCarrier() { loseCarrier_ = true; }
+    void LoseCarrier() { CarrierLossAsked = true; }
     LinkStats Stats() const;
 
 private:
     class Loop;
 
-    LinkConfig config_;
-    DeviceModel& device_;
-    std::mutex& deviceLock_;
-    std::function<void()> service_;
+    LinkConfig Config;
+    DeviceModel& Device;
+    std::mutex& DeviceLock;
+    std::function<void()> Service;
 
-    mutable std::mutex lock_; // faults, endpoint, stats
-    FaultConfig faults_;
-    long faultsGeneration_ = 0;
-    std::string endpoint_;
-    LinkStats stats_;
-    std::atomic<bool> loseCarrier_{false};
+    mutable std::mutex Lock; // faults, endpoint, stats
+    FaultConfig CurrentFaults;
+    long FaultsGeneration = 0;
+    std::string EndpointName;
+    LinkStats Counts;
+    std::atomic<bool> CarrierLossAsked{false};
 
-    int stopFd_ = -1;
-    std::thread thread_;
+    int StopFd = -1;
+    std::thread Thread;
 };
 
 } // namespace sim

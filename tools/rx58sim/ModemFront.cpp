@@ -41,12 +41,12 @@ DialResult DialResultForNumber(const std::string& number) {
 }
 
 ModemFront::ModemFront(const ModemConfig& config)
-    : config_(config), busyCallsLeft_(std::max(0, config.BusyCalls)) {}
+    : Config(config), BusyCallsLeft(std::max(0, config.BusyCalls)) {}
 
 void ModemFront::Defaults() {
-    echo_ = true;
-    verbose_ = true;
-    quiet_ = false;
+    Echo = true;
+    Verbose = true;
+    Quiet = false;
 }
 
 void ModemFront::Text(const std::string& text, ModemOutput& out) {
@@ -54,9 +54,9 @@ void ModemFront::Text(const std::string& text, ModemOutput& out) {
 }
 
 void ModemFront::Respond(Result result, ModemOutput& out) {
-    if (quiet_)
+    if (Quiet)
         return;
-    if (!verbose_) {
+    if (!Verbose) {
         Text(std::to_string(static_cast<int>(result)) + "\r", out);
         return;
     }
@@ -84,7 +84,7 @@ void ModemFront::Respond(Result result, ModemOutput& out) {
         text = "NO ANSWER";
         break;
     }
-    Text("\r\n" + (text ? std::string(text) : "CONNECT " + std::to_string(config_.ConnectRate)) +
+    Text("\r\n" + (text ? std::string(text) : "CONNECT " + std::to_string(Config.ConnectRate)) +
              "\r\n",
          out);
 }
@@ -92,14 +92,14 @@ void ModemFront::Respond(Result result, ModemOutput& out) {
 void ModemFront::Feed(const std::uint8_t* data, std::size_t size, SteadyClock::time_point now,
                       ModemOutput& out) {
     for (std::size_t i = 0; i < size; ++i) {
-        switch (state_) {
+        switch (CallState) {
         case State::Command:
         case State::CommandInCall:
             CommandByte(data[i], now, out);
             break;
         case State::Dialing:
             // Any key aborts a call being set up.
-            state_ = State::Command;
+            CallState = State::Command;
             Respond(rcNoCarrier, out);
             out.Event = "dialling aborted";
             break;
@@ -111,19 +111,19 @@ void ModemFront::Feed(const std::uint8_t* data, std::size_t size, SteadyClock::t
 }
 
 void ModemFront::CommandByte(std::uint8_t byte, SteadyClock::time_point now, ModemOutput& out) {
-    if (echo_)
+    if (Echo)
         out.ToLine.push_back(byte);
     if (byte == '\r') {
         std::string line;
-        line.swap(line_);
+        line.swap(Line);
         Execute(line, now, out);
     } else if (byte == '\b' || byte == 0x7F) {
-        if (!line_.empty())
-            line_.pop_back();
+        if (!Line.empty())
+            Line.pop_back();
     } else if (byte != '\n') {
-        line_.push_back(static_cast<char>(byte));
-        if (line_.size() > MaxCommandLine)
-            line_.clear();
+        Line.push_back(static_cast<char>(byte));
+        if (Line.size() > MaxCommandLine)
+            Line.clear();
     }
 }
 
@@ -153,40 +153,40 @@ void ModemFront::Execute(const std::string& raw, SteadyClock::time_point now, Mo
         case 'Z':
             number(0);
             Defaults();
-            if (state_ == State::CommandInCall) {
-                state_ = State::Command;
+            if (CallState == State::CommandInCall) {
+                CallState = State::Command;
                 out.Event = "call ended by ATZ";
             }
             break;
         case 'E':
-            echo_ = number(0) != 0;
+            Echo = number(0) != 0;
             break;
         case 'V':
-            verbose_ = number(0) != 0;
+            Verbose = number(0) != 0;
             break;
         case 'Q':
-            quiet_ = number(0) != 0;
+            Quiet = number(0) != 0;
             break;
         case 'H':
             number(0);
-            if (state_ == State::CommandInCall) {
-                state_ = State::Command;
+            if (CallState == State::CommandInCall) {
+                CallState = State::Command;
                 out.Event = "call ended by ATH";
             }
             break;
         case 'O':
             number(0);
-            if (state_ != State::CommandInCall) {
+            if (CallState != State::CommandInCall) {
                 Respond(rcNoCarrier, out);
                 return;
             }
-            state_ = State::Online;
-            lastData_ = now;
-            pluses_ = 0;
+            CallState = State::Online;
+            LastData = now;
+            Pluses = 0;
             Respond(rcConnect, out);
             return;
         case 'D': {
-            if (state_ == State::CommandInCall) {
+            if (CallState == State::CommandInCall) {
                 Respond(rcError, out);
                 return;
             }
@@ -199,14 +199,14 @@ void ModemFront::Execute(const std::string& raw, SteadyClock::time_point now, Mo
                 Respond(rcError, out);
                 return;
             }
-            dialled_ = digits;
-            pending_ = config_.ForcedResult.value_or(DialResultForNumber(digits));
-            if (busyCallsLeft_ > 0) {
-                --busyCallsLeft_;
-                pending_ = DialResult::Busy;
+            Dialled = digits;
+            Pending = Config.ForcedResult.value_or(DialResultForNumber(digits));
+            if (BusyCallsLeft > 0) {
+                --BusyCallsLeft;
+                Pending = DialResult::Busy;
             }
-            state_ = State::Dialing;
-            answerAt_ = now + std::chrono::milliseconds(std::max(0, config_.AnswerDelayMs));
+            CallState = State::Dialing;
+            AnswerAt = now + std::chrono::milliseconds(std::max(0, Config.AnswerDelayMs));
             out.Event = "dialling " + digits;
             return;
         }
@@ -264,37 +264,37 @@ void ModemFront::Execute(const std::string& raw, SteadyClock::time_point now, Mo
 }
 
 void ModemFront::FlushPluses(ModemOutput& out) {
-    out.ToDevice.insert(out.ToDevice.end(), static_cast<std::size_t>(pluses_), '+');
-    pluses_ = 0;
+    out.ToDevice.insert(out.ToDevice.end(), static_cast<std::size_t>(Pluses), '+');
+    Pluses = 0;
 }
 
 void ModemFront::OnlineByte(std::uint8_t byte, SteadyClock::time_point now, ModemOutput& out) {
-    const auto guard = std::chrono::milliseconds(config_.GuardTimeMs);
-    if (byte == '+' && pluses_ < 3 && (pluses_ > 0 || now - lastData_ >= guard)) {
-        ++pluses_;
+    const auto guard = std::chrono::milliseconds(Config.GuardTimeMs);
+    if (byte == '+' && Pluses < 3 && (Pluses > 0 || now - LastData >= guard)) {
+        ++Pluses;
     } else {
         FlushPluses(out);
         out.ToDevice.push_back(byte);
     }
-    lastData_ = now;
+    LastData = now;
 }
 
 void ModemFront::Tick(SteadyClock::time_point now, ModemOutput& out) {
-    if (state_ == State::Dialing && now >= answerAt_) {
+    if (CallState == State::Dialing && now >= AnswerAt) {
         static constexpr Result results[] = {rcConnect, rcBusy, rcNoAnswer, rcNoCarrier,
                                              rcNoDialtone};
-        const Result result = results[static_cast<int>(pending_)];
-        state_ = pending_ == DialResult::Connect ? State::Online : State::Command;
-        lastData_ = now;
-        pluses_ = 0;
+        const Result result = results[static_cast<int>(Pending)];
+        CallState = Pending == DialResult::Connect ? State::Online : State::Command;
+        LastData = now;
+        Pluses = 0;
         Respond(result, out);
-        out.Event = state_ == State::Online ? "call connected" : "call failed";
+        out.Event = CallState == State::Online ? "call connected" : "call failed";
     }
-    if (state_ == State::Online && pluses_ > 0 &&
-        now - lastData_ >= std::chrono::milliseconds(config_.GuardTimeMs)) {
-        if (pluses_ == 3) {
-            pluses_ = 0;
-            state_ = State::CommandInCall;
+    if (CallState == State::Online && Pluses > 0 &&
+        now - LastData >= std::chrono::milliseconds(Config.GuardTimeMs)) {
+        if (Pluses == 3) {
+            Pluses = 0;
+            CallState = State::CommandInCall;
             Respond(rcOk, out);
             out.Event = "escape to command mode";
         } else {
@@ -304,17 +304,18 @@ void ModemFront::Tick(SteadyClock::time_point now, ModemOutput& out) {
 }
 
 SteadyClock::time_point ModemFront::Deadline() const {
-    if (state_ == State::Dialing)
-        return answerAt_;
-    if (state_ == State::Online && pluses_ > 0)
-        return lastData_ + std::chrono::milliseconds(config_.GuardTimeMs);
+    if (CallState == State::Dialing)
+        return AnswerAt;
+    if (CallState == State::Online && Pluses > 0)
+        return LastData + std::chrono::milliseconds(Config.GuardTimeMs);
     return SteadyClock::time_point::max();
 }
 
 void ModemFront::LoseCarrier(ModemOutput& out) {
-    if (state_ == State::Online || state_ == State::CommandInCall || state_ == State::Dialing) {
-        pluses_ = 0;
-        state_ = State::Command;
+    if (CallState == State::Online || CallState == State::CommandInCall ||
+        CallState == State::Dialing) {
+        Pluses = 0;
+        CallState = State::Command;
         Respond(rcNoCarrier, out);
     }
     out.HangUpLine = true;
@@ -322,9 +323,9 @@ void ModemFront::LoseCarrier(ModemOutput& out) {
 }
 
 void ModemFront::TerminalGone() {
-    state_ = State::Command;
-    line_.clear();
-    pluses_ = 0;
+    CallState = State::Command;
+    Line.clear();
+    Pluses = 0;
     Defaults();
 }
 

@@ -61,9 +61,9 @@ public:
     // the settings go back to their defaults.
     void TerminalGone();
 
-    State GetState() const { return state_; }
-    bool Online() const { return state_ == State::Online; }
-    const std::string& LastDialled() const { return dialled_; }
+    State GetState() const { return CallState; }
+    bool Online() const { return CallState == State::Online; }
+    const std::string& LastDialled() const { return Dialled; }
 
 private:
     enum Result {
@@ -84,18 +84,18 @@ private:
     void Text(const std::string& text, ModemOutput& out);
     void Defaults();
 
-    ModemConfig config_;
-    State state_ = State::Command;
-    bool echo_ = true;
-    bool verbose_ = true;
-    bool quiet_ = false;
-    std::string line_;
-    std::string dialled_;
-    DialResult pending_ = DialResult::Connect;
-    SteadyClock::time_point answerAt_{};
-    SteadyClock::time_point lastData_{};
-    int pluses_ = 0;
-    int busyCallsLeft_ = 0;
+    ModemConfig Config;
+    State CallState = State::Command;
+    bool Echo = true;
+    bool Verbose = true;
+    bool Quiet = false;
+    std::string Line;
+    std::string Dialled;
+    DialResult Pending = DialResult::Connect;
+    SteadyClock::time_point AnswerAt{};
+    SteadyClock::time_point LastData{};
+    int Pluses = 0;
+    int BusyCallsLeft = 0;
 };
 
 } // namespace sim

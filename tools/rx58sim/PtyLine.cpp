@@ -25,41 +25,41 @@ std::string SystemReason(const char* what) {
 // made for the next call; the link, when given, follows it.
 class PtyLine final : public FdLine {
 public:
-    explicit PtyLine(std::string linkPath) : link_(std::move(linkPath)) { Create(); }
+    explicit PtyLine(std::string linkPath) : Link(std::move(linkPath)) { Create(); }
     ~PtyLine() override {
         // Only the link this line made, still pointing where it was made to.
-        if (!link_.empty() && LinkTarget(link_) == slave_)
-            ::unlink(link_.c_str());
+        if (!Link.empty() && LinkTarget(Link) == Slave)
+            ::unlink(Link.c_str());
     }
 
     LineEvent Wait(std::chrono::milliseconds timeout, int stopFd) override {
-        const int ready = WaitFd(fd_, POLLIN, stopFd, timeout);
+        const int ready = WaitFd(Fd, POLLIN, stopFd, timeout);
         if (ready < 0)
             return LineEvent::Stopped;
         if (ready & POLLIN) {
-            peer_ = true;
+            Peer = true;
             return LineEvent::Data;
         }
         if (ready & POLLHUP) {
             // No process holds the slave open: wait for one without spinning.
-            const bool had = peer_;
-            peer_ = false;
+            const bool had = Peer;
+            Peer = false;
             if (had)
                 return LineEvent::PeerGone;
             if (!SleepUnlessStopped(stopFd, std::min<std::chrono::milliseconds>(timeout, PeerPoll)))
                 return LineEvent::Stopped;
             return LineEvent::Timeout;
         }
-        if (ready == 0 && !peer_)
-            peer_ = true; // the slave is open, it just has nothing to say
+        if (ready == 0 && !Peer)
+            Peer = true; // the slave is open, it just has nothing to say
         return LineEvent::Timeout;
     }
 
     void HangUp() override {
         // The next pair (and the link to it) exists before the client sees
         // the hang-up, so a client that reopens at once finds it.
-        const int old = fd_;
-        fd_ = -1;
+        const int old = Fd;
+        Fd = -1;
         try {
             Create();
         } catch (...) {
@@ -67,27 +67,26 @@ public:
             throw;
         }
         ::close(old);
-        peer_ = false;
+        Peer = false;
     }
 
-    bool HasPeer() const override { return peer_; }
-    std::string Endpoint() const override { return link_.empty() ? slave_ : link_; }
+    bool HasPeer() const override { return Peer; }
+    std::string Endpoint() const override { return Link.empty() ? Slave : Link; }
 
 private:
     static constexpr std::chrono::milliseconds PeerPoll{10};
 
     void Create() {
-        fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0)
+        Fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (Fd < 0)
             throw std::runtime_error(SystemReason("posix_openpt"));
         char name[128];
-        if (::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 ||
-            ::ptsname_r(fd_, name, sizeof name) != 0) {
+        if (::grantpt(Fd) != 0 || ::unlockpt(Fd) != 0 || ::ptsname_r(Fd, name, sizeof name) != 0) {
             const std::string reason = SystemReason("ptsname");
             CloseFd();
             throw std::runtime_error(reason);
         }
-        slave_ = name;
+        Slave = name;
         // Raw 8N1 from the start: the line discipline must neither echo nor
         // edit what the client sends before it sets the line up itself.
         const int slave = ::open(name, O_RDWR | O_NOCTTY);
@@ -101,7 +100,7 @@ private:
             }
             ::close(slave);
         }
-        if (!link_.empty())
+        if (!Link.empty())
             UpdateLink();
     }
 
@@ -109,20 +108,20 @@ private:
     // a client never finds the name missing; the rename replaces only a
     // link to a pseudo-terminal (one a simulator made), never a user's file.
     void UpdateLink() {
-        if (!IsOursToReplace(link_))
-            throw std::runtime_error(link_ + ": уже существует и не является ссылкой симулятора на "
-                                             "псевдотерминал; укажите другой путь или удалите его");
+        if (!IsOursToReplace(Link))
+            throw std::runtime_error(Link + ": уже существует и не является ссылкой симулятора на "
+                                            "псевдотерминал; укажите другой путь или удалите его");
         std::string temporary;
         for (int attempt = 0;; ++attempt) {
             temporary =
-                link_ + ".rx58sim-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            if (::symlink(slave_.c_str(), temporary.c_str()) == 0)
+                Link + ".rx58sim-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            if (::symlink(Slave.c_str(), temporary.c_str()) == 0)
                 break;
             if (errno != EEXIST || attempt == 100)
-                throw std::runtime_error(SystemReason(("symlink " + link_).c_str()));
+                throw std::runtime_error(SystemReason(("symlink " + Link).c_str()));
         }
-        if (::rename(temporary.c_str(), link_.c_str()) != 0) {
-            const std::string reason = SystemReason(("symlink " + link_).c_str());
+        if (::rename(temporary.c_str(), Link.c_str()) != 0) {
+            const std::string reason = SystemReason(("symlink " + Link).c_str());
             ::unlink(temporary.c_str());
             throw std::runtime_error(reason);
         }
@@ -142,9 +141,9 @@ private:
         return S_ISLNK(info.st_mode) && LinkTarget(path).rfind("/dev/pts/", 0) == 0;
     }
 
-    std::string link_;
-    std::string slave_;
-    bool peer_ = false;
+    std::string Link;
+    std::string Slave;
+    bool Peer = false;
 };
 
 } // namespace

@@ -37,33 +37,33 @@ SteadyClock::duration RtuSilence(int baud) {
 }
 
 RtuFramer::RtuFramer(SteadyClock::duration silence, SteadyClock::duration incompleteTimeout)
-    : silence_(silence), incompleteTimeout_(std::max(silence, incompleteTimeout)) {}
+    : Silence(silence), IncompleteTimeout(std::max(silence, incompleteTimeout)) {}
 
 void RtuFramer::Feed(const std::uint8_t* data, std::size_t size, SteadyClock::time_point now) {
     if (size == 0)
         return;
-    buffer_.insert(buffer_.end(), data, data + size);
-    lastByte_ = now;
-    if (buffer_.size() > MaxBuffered)
-        buffer_.clear();
+    Buffer.insert(Buffer.end(), data, data + size);
+    LastByte = now;
+    if (Buffer.size() > MaxBuffered)
+        Buffer.clear();
 }
 
 std::vector<std::vector<std::uint8_t>> RtuFramer::Take(SteadyClock::time_point now) {
     std::vector<std::vector<std::uint8_t>> frames;
-    while (!buffer_.empty()) {
-        const int length = RequestFrameLength(buffer_.data(), buffer_.size());
-        const auto quiet = now - lastByte_;
-        if (length > 0 && buffer_.size() >= static_cast<std::size_t>(length) &&
-            Crc16Matches(buffer_.data(), static_cast<std::size_t>(length))) {
-            frames.emplace_back(buffer_.begin(), buffer_.begin() + length);
-            buffer_.erase(buffer_.begin(), buffer_.begin() + length);
+    while (!Buffer.empty()) {
+        const int length = RequestFrameLength(Buffer.data(), Buffer.size());
+        const auto quiet = now - LastByte;
+        if (length > 0 && Buffer.size() >= static_cast<std::size_t>(length) &&
+            Crc16Matches(Buffer.data(), static_cast<std::size_t>(length))) {
+            frames.emplace_back(Buffer.begin(), Buffer.begin() + length);
+            Buffer.erase(Buffer.begin(), Buffer.begin() + length);
             continue;
         }
         const bool incomplete =
-            length == 0 || (length > 0 && buffer_.size() < static_cast<std::size_t>(length));
-        if (quiet >= (incomplete ? incompleteTimeout_ : silence_)) {
-            frames.push_back(std::move(buffer_));
-            buffer_.clear();
+            length == 0 || (length > 0 && Buffer.size() < static_cast<std::size_t>(length));
+        if (quiet >= (incomplete ? IncompleteTimeout : Silence)) {
+            frames.push_back(std::move(Buffer));
+            Buffer.clear();
         }
         break;
     }
@@ -71,16 +71,16 @@ std::vector<std::vector<std::uint8_t>> RtuFramer::Take(SteadyClock::time_point n
 }
 
 SteadyClock::time_point RtuFramer::Deadline() const {
-    if (buffer_.empty())
+    if (Buffer.empty())
         return SteadyClock::time_point::max();
-    const int length = RequestFrameLength(buffer_.data(), buffer_.size());
+    const int length = RequestFrameLength(Buffer.data(), Buffer.size());
     const bool incomplete =
-        length == 0 || (length > 0 && buffer_.size() < static_cast<std::size_t>(length));
-    return lastByte_ + (incomplete ? incompleteTimeout_ : silence_);
+        length == 0 || (length > 0 && Buffer.size() < static_cast<std::size_t>(length));
+    return LastByte + (incomplete ? IncompleteTimeout : Silence);
 }
 
 void RtuFramer::Reset() {
-    buffer_.clear();
+    Buffer.clear();
 }
 
 } // namespace sim

@@ -35,16 +35,16 @@ public:
     // When Take will next have something to say; max() when idle.
     SteadyClock::time_point Deadline() const;
     void Reset();
-    bool Empty() const { return buffer_.empty(); }
+    bool Empty() const { return Buffer.empty(); }
 
 private:
     // Longer than any RTU frame: a buffer this full holds only noise.
     static constexpr std::size_t MaxBuffered = 300;
 
-    SteadyClock::duration silence_;
-    SteadyClock::duration incompleteTimeout_;
-    std::vector<std::uint8_t> buffer_;
-    SteadyClock::time_point lastByte_{};
+    SteadyClock::duration Silence;
+    SteadyClock::duration IncompleteTimeout;
+    std::vector<std::uint8_t> Buffer;
+    SteadyClock::time_point LastByte{};
 };
 
 } // namespace sim

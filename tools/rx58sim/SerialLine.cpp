@@ -42,15 +42,15 @@ speed_t SpeedOf(int baud) {
 // raw 8N1. The peer is whoever is on the other end: always present.
 class SerialLine final : public FdLine {
 public:
-    SerialLine(const std::string& path, int baud) : path_(path) {
+    SerialLine(const std::string& path, int baud) : Path(path) {
         const speed_t speed = SpeedOf(baud <= 0 ? 19200 : baud);
         if (speed == 0)
             throw std::runtime_error("unsupported line rate " + std::to_string(baud));
-        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (fd_ < 0)
+        Fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (Fd < 0)
             throw std::runtime_error(path + ": " + std::strerror(errno));
         termios tio{};
-        if (::tcgetattr(fd_, &tio) != 0) {
+        if (::tcgetattr(Fd, &tio) != 0) {
             const std::string reason = path + ": " + std::strerror(errno);
             CloseFd();
             throw std::runtime_error(reason);
@@ -58,12 +58,12 @@ public:
         ::cfmakeraw(&tio);
         tio.c_cflag |= CLOCAL | CREAD;
         ::cfsetspeed(&tio, speed);
-        ::tcsetattr(fd_, TCSANOW, &tio);
-        ::tcflush(fd_, TCIOFLUSH);
+        ::tcsetattr(Fd, TCSANOW, &tio);
+        ::tcflush(Fd, TCIOFLUSH);
     }
 
     LineEvent Wait(std::chrono::milliseconds timeout, int stopFd) override {
-        const int ready = WaitFd(fd_, POLLIN, stopFd, timeout);
+        const int ready = WaitFd(Fd, POLLIN, stopFd, timeout);
         if (ready < 0)
             return LineEvent::Stopped;
         if (ready & POLLIN)
@@ -79,16 +79,16 @@ public:
     void HangUp() override {
         // A modem drops DCD; the nearest a plain port can do is a DTR pulse.
         int bits = TIOCM_DTR;
-        ::ioctl(fd_, TIOCMBIC, &bits);
-        ::ioctl(fd_, TIOCMBIS, &bits);
-        ::tcflush(fd_, TCIOFLUSH);
+        ::ioctl(Fd, TIOCMBIC, &bits);
+        ::ioctl(Fd, TIOCMBIS, &bits);
+        ::tcflush(Fd, TCIOFLUSH);
     }
 
     bool HasPeer() const override { return true; }
-    std::string Endpoint() const override { return path_; }
+    std::string Endpoint() const override { return Path; }
 
 private:
-    std::string path_;
+    std::string Path;
 };
 
 } // namespace

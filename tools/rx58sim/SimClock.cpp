@@ -55,26 +55,26 @@ CivilTime AddMonths(const CivilTime& time, int months) {
 }
 
 SimClock::SimClock(const CivilTime& start)
-    : base_(CivilSeconds(start)), since_(std::chrono::steady_clock::now()) {}
+    : Base(CivilSeconds(start)), Since(std::chrono::steady_clock::now()) {}
 
 std::int64_t SimClock::Seconds() const {
-    if (frozen_)
-        return base_;
-    const auto elapsed = std::chrono::steady_clock::now() - since_;
-    return base_ + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    if (IsFrozen)
+        return Base;
+    const auto elapsed = std::chrono::steady_clock::now() - Since;
+    return Base + std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
 }
 
 void SimClock::Set(const CivilTime& time) {
-    base_ = CivilSeconds(time);
-    since_ = std::chrono::steady_clock::now();
+    Base = CivilSeconds(time);
+    Since = std::chrono::steady_clock::now();
 }
 
 void SimClock::Freeze(bool frozen) {
-    if (frozen == frozen_)
+    if (frozen == IsFrozen)
         return;
-    base_ = Seconds();
-    since_ = std::chrono::steady_clock::now();
-    frozen_ = frozen;
+    Base = Seconds();
+    Since = std::chrono::steady_clock::now();
+    IsFrozen = frozen;
 }
 
 } // namespace sim

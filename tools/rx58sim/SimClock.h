@@ -38,12 +38,12 @@ public:
     CivilTime Now() const { return CivilFromSeconds(Seconds()); }
     void Set(const CivilTime& time);
     void Freeze(bool frozen);
-    bool Frozen() const { return frozen_; }
+    bool Frozen() const { return IsFrozen; }
 
 private:
-    std::int64_t base_;
-    std::chrono::steady_clock::time_point since_;
-    bool frozen_ = false;
+    std::int64_t Base;
+    std::chrono::steady_clock::time_point Since;
+    bool IsFrozen = false;
 };
 
 } // namespace sim

@@ -47,32 +47,33 @@ bool Overlaps(std::uint16_t first, std::uint16_t last, std::uint16_t a, std::uin
 } // namespace
 
 SimDevice::SimDevice(const DeviceConfig& config)
-    : edition_(*config.DeviceEdition), config_(config),
-      clock_(config.StartClock.value_or(HostLocalTime())) {
-    clock_.Freeze(config.FrozenClock);
-    countersZeroAt_ = clock_.Seconds() - static_cast<std::int64_t>(HoursBeforeStart * 3600);
-    Ident = {'R', 'X', '5', '8', 0x01, 0x00, edition_.ProtocolVersion, 0x00};
-    Input = RegisterBank(edition_.Current.FirstRegister, edition_.Current.Registers);
-    Holding = RegisterBank(edition_.Setup.FirstRegister, edition_.Setup.Registers);
-    Writable = WritableRanges(edition_);
+    : EditionRef(*config.DeviceEdition), Config(config),
+      DeviceClock(config.StartClock.value_or(HostLocalTime())) {
+    DeviceClock.Freeze(config.FrozenClock);
+    CountersZeroAt = DeviceClock.Seconds() - static_cast<std::int64_t>(HoursBeforeStart * 3600);
+    Ident = {'R', 'X', '5', '8', 0x01, 0x00, EditionRef.ProtocolVersion, 0x00};
+    Input = RegisterBank(EditionRef.Current.FirstRegister, EditionRef.Current.Registers);
+    Holding = RegisterBank(EditionRef.Setup.FirstRegister, EditionRef.Setup.Registers);
+    Writable = WritableRanges(EditionRef);
     Locked = config.Locked;
-    FillArchives(edition_, config.Archives, clock_.Now(), Rings);
+    FillArchives(EditionRef, config.Archives, DeviceClock.Now(), Rings);
 
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(edition_.Setup.BufferBytes), 0);
-    EncodeSetupParams(edition_, DefaultSetup(config.NetAddress, config.SerialNumber, clock_.Now()),
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(EditionRef.Setup.BufferBytes), 0);
+    EncodeSetupParams(EditionRef,
+                      DefaultSetup(config.NetAddress, config.SerialNumber, DeviceClock.Now()),
                       image.data());
-    EncodeCalibration(edition_, DefaultCalibration(), image.data());
-    SwapSetupImage(edition_, image.data());
+    EncodeCalibration(EditionRef, DefaultCalibration(), image.data());
+    SwapSetupImage(EditionRef, image.data());
     std::copy_n(image.begin(), Holding.Bytes().size(), Holding.Bytes().begin());
 }
 
 double SimDevice::HoursRunning() const {
-    return static_cast<double>(std::max<std::int64_t>(0, clock_.Seconds() - countersZeroAt_)) /
+    return static_cast<double>(std::max<std::int64_t>(0, DeviceClock.Seconds() - CountersZeroAt)) /
            3600;
 }
 
 void SimDevice::Refresh(bool input) {
-    const CivilTime now = clock_.Now();
+    const CivilTime now = DeviceClock.Now();
     if (!input) {
         // The clock registers always read the running clock.
         const int values[6] = {now.Year % 100, now.Month,  now.Day,
@@ -80,16 +81,16 @@ void SimDevice::Refresh(bool input) {
         for (int i = 0; i < 6; ++i)
             PutRegister(Holding, static_cast<std::uint16_t>(ClockFirst + i),
                         static_cast<std::uint16_t>(values[i]));
-        PutRegister(Holding, ResetRegister, resetAt_ ? 1 : 0);
+        PutRegister(Holding, ResetRegister, ResetAt ? 1 : 0);
         return;
     }
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(edition_.Current.BufferBytes), 0);
-    EncodeCurrentParams(edition_, CurrentValues(now, HoursRunning()), image.data());
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(EditionRef.Current.BufferBytes), 0);
+    EncodeCurrentParams(EditionRef, CurrentValues(now, HoursRunning()), image.data());
     for (int type = 0; type < ArchiveTypes; ++type) {
         const ArchiveRing& ring = Rings[static_cast<std::size_t>(type)];
         device::WriteRing(image.data(), type, {ring.Last(), ring.First(), ring.Next()});
     }
-    SwapCurrentImage(edition_, image.data());
+    SwapCurrentImage(EditionRef, image.data());
     std::copy_n(image.begin(), Input.Bytes().size(), Input.Bytes().begin());
 }
 
@@ -100,10 +101,10 @@ std::uint8_t SimDevice::ApplyWrite(std::uint16_t firstReg, std::uint16_t lastReg
         if (order > 1)
             return ecIllegalValue;
         if (order == 0)
-            resetAt_.reset();
-        else if (!resetAt_)
-            resetAt_ = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(std::max(0, config_.ResetDelayMs));
+            ResetAt.reset();
+        else if (!ResetAt)
+            ResetAt = std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(std::max(0, Config.ResetDelayMs));
     }
     if (Overlaps(firstReg, lastReg, ClockFirst, ClockLast)) {
         // A part of the clock written: the registers not written read the
@@ -117,26 +118,26 @@ std::uint8_t SimDevice::ApplyWrite(std::uint16_t firstReg, std::uint16_t lastReg
         t.Second = GetRegister(Holding, ClockFirst + 5);
         if (GetRegister(Holding, ClockFirst) > 99 || !IsValidCivil(t))
             return ecIllegalValue;
-        clock_.Set(t);
+        DeviceClock.Set(t);
         AppendClockEvent(Rings[atJournal], t);
     }
-    JournalSetupChanges(edition_, Rings[atJournal], clock_.Now(), Holding, before, firstReg,
+    JournalSetupChanges(EditionRef, Rings[atJournal], DeviceClock.Now(), Holding, before, firstReg,
                         lastReg);
     return ecNone;
 }
 
 void SimDevice::Service() {
-    if (!resetAt_ || std::chrono::steady_clock::now() < *resetAt_)
+    if (!ResetAt || std::chrono::steady_clock::now() < *ResetAt)
         return;
-    resetAt_.reset();
+    ResetAt.reset();
     ClearArchives();
 }
 
 void SimDevice::ClearArchives() {
     for (int type : {atHourly, atDaily, atMonthly})
         Rings[static_cast<std::size_t>(type)].Clear();
-    countersZeroAt_ = clock_.Seconds();
-    AppendResetEvent(Rings[atJournal], clock_.Now());
+    CountersZeroAt = DeviceClock.Seconds();
+    AppendResetEvent(Rings[atJournal], DeviceClock.Now());
 }
 
 std::vector<std::uint8_t> SimDevice::CurrentImage() {
@@ -150,29 +151,29 @@ std::vector<std::uint8_t> SimDevice::SetupImage() {
 }
 
 RX58CurrentParams SimDevice::CurrentRecord() const {
-    return CurrentValues(clock_.Now(), HoursRunning());
+    return CurrentValues(DeviceClock.Now(), HoursRunning());
 }
 
 std::vector<std::uint8_t> SimDevice::HostSetup() const {
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(edition_.Setup.BufferBytes), 0);
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(EditionRef.Setup.BufferBytes), 0);
     std::copy(Holding.Bytes().begin(), Holding.Bytes().end(), image.begin());
-    SwapSetupImage(edition_, image.data());
+    SwapSetupImage(EditionRef, image.data());
     return image;
 }
 
 RX58SetupParams SimDevice::SetupRecord() const {
     RX58SetupParams setup{};
-    DecodeSetupParams(edition_, HostSetup().data(), setup);
-    const CivilTime now = clock_.Now();
+    DecodeSetupParams(EditionRef, HostSetup().data(), setup);
+    const CivilTime now = DeviceClock.Now();
     setup.CurrentDate = DateValue(now);
     setup.CurrentTime = TimeValue(now);
-    setup.ArchiveResetPending = resetAt_.has_value();
+    setup.ArchiveResetPending = ResetAt.has_value();
     return setup;
 }
 
 RX58Calibration SimDevice::Calibration() const {
     RX58Calibration calibration{};
-    DecodeCalibration(edition_, HostSetup().data(), calibration);
+    DecodeCalibration(EditionRef, HostSetup().data(), calibration);
     return calibration;
 }
 

@@ -33,12 +33,12 @@ class SimDevice : public BankDevice {
 public:
     explicit SimDevice(const DeviceConfig& config);
 
-    const Edition& DeviceEdition() const { return edition_; }
-    SimClock& Clock() { return clock_; }
-    const SimClock& Clock() const { return clock_; }
+    const Edition& DeviceEdition() const { return EditionRef; }
+    SimClock& Clock() { return DeviceClock; }
+    const SimClock& Clock() const { return DeviceClock; }
     // Runs the device's timers: a pending archive reset falls due.
     void Service();
-    bool ResetPending() const { return resetAt_.has_value(); }
+    bool ResetPending() const { return ResetAt.has_value(); }
 
     // The images as a read would return them now, in device order.
     std::vector<std::uint8_t> CurrentImage();
@@ -58,12 +58,12 @@ private:
     // The setup image in host order (a copy).
     std::vector<std::uint8_t> HostSetup() const;
 
-    const Edition& edition_;
-    DeviceConfig config_;
-    SimClock clock_;
+    const Edition& EditionRef;
+    DeviceConfig Config;
+    SimClock DeviceClock;
     // Clock seconds at which the counters stood at zero.
-    std::int64_t countersZeroAt_;
-    std::optional<std::chrono::steady_clock::time_point> resetAt_;
+    std::int64_t CountersZeroAt;
+    std::optional<std::chrono::steady_clock::time_point> ResetAt;
 };
 
 } // namespace sim

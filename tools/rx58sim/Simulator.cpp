@@ -25,61 +25,61 @@ SimulatorConfig Simulator::Prepared(SimulatorConfig config) {
 }
 
 Simulator::Simulator(SimulatorConfig config)
-    : config_(Prepared(std::move(config))), device_(config_.Device),
-      link_(std::make_unique<LinkServer>(config_.Link, device_, deviceLock_,
-                                         [this] { device_.Service(); })) {}
+    : Config(Prepared(std::move(config))), Device(Config.Device),
+      Link(std::make_unique<LinkServer>(Config.Link, Device, DeviceLock,
+                                        [this] { Device.Service(); })) {}
 
 Simulator::~Simulator() {
     Stop();
 }
 
 void Simulator::Start() {
-    if (running_)
+    if (IsRunning)
         return;
-    link_->Start();
-    running_ = true;
+    Link->Start();
+    IsRunning = true;
 }
 
 void Simulator::Stop() {
-    link_->Stop();
-    running_ = false;
+    Link->Stop();
+    IsRunning = false;
 }
 
 std::string Simulator::Endpoint() const {
-    return link_->Endpoint();
+    return Link->Endpoint();
 }
 
 DeviceSnapshot Simulator::Snapshot() {
-    std::lock_guard lock(deviceLock_);
+    std::lock_guard lock(DeviceLock);
     DeviceSnapshot s;
-    std::copy_n(device_.Ident.begin() + 4, 4, s.Identification.begin());
-    s.CurrentImage = device_.CurrentImage();
-    s.SetupImage = device_.SetupImage();
-    s.Current = device_.CurrentRecord();
-    s.Setup = device_.SetupRecord();
-    s.Calibration = device_.Calibration();
+    std::copy_n(Device.Ident.begin() + 4, 4, s.Identification.begin());
+    s.CurrentImage = Device.CurrentImage();
+    s.SetupImage = Device.SetupImage();
+    s.Current = Device.CurrentRecord();
+    s.Setup = Device.SetupRecord();
+    s.Calibration = Device.Calibration();
     for (std::size_t type = 0; type < s.Rings.size(); ++type) {
-        const ArchiveRing& ring = device_.Rings[type];
+        const ArchiveRing& ring = Device.Rings[type];
         s.Rings[type] = {ring.Last(), ring.First(), ring.Next(), ring.RecordSize(), ring.Bytes()};
     }
-    s.Clock = device_.Clock().Now();
-    s.ResetPending = device_.ResetPending();
+    s.Clock = Device.Clock().Now();
+    s.ResetPending = Device.ResetPending();
     return s;
 }
 
 void Simulator::SetLocked(bool locked) {
-    std::lock_guard lock(deviceLock_);
-    device_.Locked = locked;
+    std::lock_guard lock(DeviceLock);
+    Device.Locked = locked;
 }
 
 void Simulator::FreezeClock(bool frozen) {
-    std::lock_guard lock(deviceLock_);
-    device_.Clock().Freeze(frozen);
+    std::lock_guard lock(DeviceLock);
+    Device.Clock().Freeze(frozen);
 }
 
 void Simulator::SetClock(const CivilTime& time) {
-    std::lock_guard lock(deviceLock_);
-    device_.Clock().Set(time);
+    std::lock_guard lock(DeviceLock);
+    Device.Clock().Set(time);
 }
 
 } // namespace sim

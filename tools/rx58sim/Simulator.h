@@ -68,30 +68,30 @@ public:
 
     void Start();
     void Stop();
-    bool Running() const { return running_; }
+    bool Running() const { return IsRunning; }
 
-    const Edition& DeviceEdition() const { return device_.DeviceEdition(); }
+    const Edition& DeviceEdition() const { return Device.DeviceEdition(); }
     // The path or address a client opens; a pty without a link gets a new
     // path after every hang-up.
     std::string Endpoint() const;
     DeviceSnapshot Snapshot();
 
-    void SetFaults(const FaultConfig& faults) { link_->SetFaults(faults); }
-    FaultConfig Faults() const { return link_->Faults(); }
-    void LoseCarrier() { link_->LoseCarrier(); }
+    void SetFaults(const FaultConfig& faults) { Link->SetFaults(faults); }
+    FaultConfig Faults() const { return Link->Faults(); }
+    void LoseCarrier() { Link->LoseCarrier(); }
     void SetLocked(bool locked);
     void FreezeClock(bool frozen);
     void SetClock(const CivilTime& time);
-    LinkStats Stats() const { return link_->Stats(); }
+    LinkStats Stats() const { return Link->Stats(); }
 
 private:
     static SimulatorConfig Prepared(SimulatorConfig config);
 
-    SimulatorConfig config_;
-    std::mutex deviceLock_;
-    SimDevice device_;
-    std::unique_ptr<LinkServer> link_;
-    bool running_ = false;
+    SimulatorConfig Config;
+    std::mutex DeviceLock;
+    SimDevice Device;
+    std::unique_ptr<LinkServer> Link;
+    bool IsRunning = false;
 };
 
 } // namespace sim

@@ -34,7 +34,7 @@ SlaveOutcome SlaveDispatcher::Handle(const std::uint8_t* frame, std::size_t size
         return {false, {}, Format("ignored: %zu-byte fragment", size)};
     if (!Crc16Matches(frame, size))
         return {false, {}, Format("ignored: bad CRC in %zu bytes", size)};
-    if (frame[0] != address_)
+    if (frame[0] != SlaveAddress)
         return {false, {}, Format("ignored: frame for address %u", frame[0])};
     switch (frame[1]) {
     case mfReportSlaveId:
@@ -59,16 +59,16 @@ SlaveOutcome SlaveDispatcher::Finish(std::vector<std::uint8_t> reply, std::strin
 
 SlaveOutcome SlaveDispatcher::Exception(std::uint8_t function, std::uint8_t code,
                                         std::string summary) {
-    return {true, ExceptionReply(address_, function, code),
+    return {true, ExceptionReply(SlaveAddress, function, code),
             Format("%s -> exception %u", summary.c_str(), code)};
 }
 
 SlaveOutcome SlaveDispatcher::Identification(std::size_t size) {
     if (size != 4)
         return Exception(mfReportSlaveId, ecIllegalValue, "0x11");
-    std::vector<std::uint8_t> reply{address_, mfReportSlaveId, IdentificationBytes};
+    std::vector<std::uint8_t> reply{SlaveAddress, mfReportSlaveId, IdentificationBytes};
     reply.resize(3 + IdentificationBytes);
-    device_.Identification(reply.data() + 3);
+    Device.Identification(reply.data() + 3);
     const std::string summary = Format("0x11 identification -> version %u", reply[9]);
     return Finish(std::move(reply), summary);
 }
@@ -82,9 +82,9 @@ SlaveOutcome SlaveDispatcher::ReadRegisters(const std::uint8_t* frame, std::size
         Format("0x%02X %u x%u", function, (input ? 30001u : 40001u) + address, count);
     if (size != 8 || count == 0 || count > 125)
         return Exception(function, ecIllegalValue, what);
-    std::vector<std::uint8_t> reply{address_, function, static_cast<std::uint8_t>(2 * count)};
+    std::vector<std::uint8_t> reply{SlaveAddress, function, static_cast<std::uint8_t>(2 * count)};
     reply.resize(3 + 2u * count);
-    const std::uint8_t code = device_.ReadRegisters(input, address, count, reply.data() + 3);
+    const std::uint8_t code = Device.ReadRegisters(input, address, count, reply.data() + 3);
     if (code != ecNone)
         return Exception(function, code, what);
     return Finish(std::move(reply), Format("%s -> %u bytes", what.c_str(), 2u * count));
@@ -97,10 +97,10 @@ SlaveOutcome SlaveDispatcher::WriteRegisters(const std::uint8_t* frame, std::siz
     if (size < 9 || count == 0 || count > ModbusMaxWriteRegisters || frame[6] != 2 * count ||
         size != 9u + frame[6])
         return Exception(mfWriteMultiple, ecIllegalValue, what);
-    const std::uint8_t code = device_.WriteRegisters(address, count, frame + 7);
+    const std::uint8_t code = Device.WriteRegisters(address, count, frame + 7);
     if (code != ecNone)
         return Exception(mfWriteMultiple, code, what);
-    return Finish({address_, mfWriteMultiple, frame[2], frame[3], frame[4], frame[5]},
+    return Finish({SlaveAddress, mfWriteMultiple, frame[2], frame[3], frame[4], frame[5]},
                   what + " -> written");
 }
 
@@ -117,10 +117,10 @@ SlaveOutcome SlaveDispatcher::ArchivePage(const std::uint8_t* frame, std::size_t
     // Header (address, function, type, marker, next, count) and CRC.
     constexpr int overhead = 7 + 2;
     Page page;
-    const std::uint8_t code = device_.ReadPage(request, MaxReplyBytes - overhead, page);
+    const std::uint8_t code = Device.ReadPage(request, MaxReplyBytes - overhead, page);
     if (code != ecNone)
         return Exception(mfReadArchivePage, code, what);
-    std::vector<std::uint8_t> reply{address_,
+    std::vector<std::uint8_t> reply{SlaveAddress,
                                     mfReadArchivePage,
                                     page.Type,
                                     1,

@@ -27,9 +27,9 @@ struct SlaveOutcome {
 class SlaveDispatcher {
 public:
     SlaveDispatcher(DeviceModel& device, std::uint8_t address)
-        : device_(device), address_(address) {}
+        : Device(device), SlaveAddress(address) {}
 
-    std::uint8_t Address() const { return address_; }
+    std::uint8_t Address() const { return SlaveAddress; }
     SlaveOutcome Handle(const std::uint8_t* frame, std::size_t size);
 
 private:
@@ -40,8 +40,8 @@ private:
     SlaveOutcome Exception(std::uint8_t function, std::uint8_t code, std::string summary);
     SlaveOutcome Finish(std::vector<std::uint8_t> reply, std::string summary);
 
-    DeviceModel& device_;
-    std::uint8_t address_;
+    DeviceModel& Device;
+    std::uint8_t SlaveAddress;
 };
 
 // An exception reply: address, function | 0x80, code, CRC.

@@ -20,44 +20,44 @@ namespace {
 class TcpLine final : public FdLine {
 public:
     explicit TcpLine(int port) {
-        socket_ = true;
-        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (listen_ < 0)
+        Socket = true;
+        Listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (Listen < 0)
             throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
         const int yes = 1;
-        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        ::setsockopt(Listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         socklen_t length = sizeof address;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listen_, 4) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (::bind(Listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(Listen, 4) != 0 ||
+            ::getsockname(Listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             const std::string reason =
                 "TCP port " + std::to_string(port) + ": " + std::strerror(errno);
-            ::close(listen_);
+            ::close(Listen);
             throw std::runtime_error(reason);
         }
-        port_ = ntohs(address.sin_port);
+        Port = ntohs(address.sin_port);
     }
-    ~TcpLine() override { ::close(listen_); }
+    ~TcpLine() override { ::close(Listen); }
 
     LineEvent Wait(std::chrono::milliseconds timeout, int stopFd) override {
-        if (fd_ < 0) {
-            const int ready = WaitFd(listen_, POLLIN, stopFd, timeout);
+        if (Fd < 0) {
+            const int ready = WaitFd(Listen, POLLIN, stopFd, timeout);
             if (ready < 0)
                 return LineEvent::Stopped;
             if (ready & POLLIN) {
-                fd_ = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (fd_ >= 0) {
+                Fd = ::accept4(Listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (Fd >= 0) {
                     const int yes = 1;
-                    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                    ::setsockopt(Fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
                 }
             }
             return LineEvent::Timeout;
         }
-        const int ready = WaitFd(fd_, POLLIN, stopFd, timeout);
+        const int ready = WaitFd(Fd, POLLIN, stopFd, timeout);
         if (ready < 0)
             return LineEvent::Stopped;
         if (ready & (POLLIN | POLLHUP | POLLERR))
@@ -73,12 +73,12 @@ public:
     }
 
     void HangUp() override { CloseFd(); }
-    bool HasPeer() const override { return fd_ >= 0; }
-    std::string Endpoint() const override { return "127.0.0.1:" + std::to_string(port_); }
+    bool HasPeer() const override { return Fd >= 0; }
+    std::string Endpoint() const override { return "127.0.0.1:" + std::to_string(Port); }
 
 private:
-    int listen_ = -1;
-    int port_ = 0;
+    int Listen = -1;
+    int Port = 0;
 };
 
 } // namespace

@@ -269,18 +269,18 @@ TArchiveFrame* TMainForm::GetArchiveFrame(int kind) const {
 
 tasks::TaskContext TMainForm::MakeTaskContext() const {
     tasks::TaskContext context;
-    context.edition = &EditionInUse;
-    context.ui = Queue.get();
-    context.store = Settings.Store;
-    context.exchangeLog = ExchangeLogDock->Sink();
-    context.rxLamp = RxLamp;
-    context.txLamp = TxLamp;
+    context.DeviceEdition = &EditionInUse;
+    context.Queue = Queue.get();
+    context.Store = Settings.Store;
+    context.ExchangeLog = ExchangeLogDock->Sink();
+    context.RxLamp = RxLamp;
+    context.TxLamp = TxLamp;
     if (UnstoredChanelSetup)
-        context.adjustSetup = [setup = *UnstoredChanelSetup](RX58ChanelSetup& loaded) {
+        context.AdjustSetup = [setup = *UnstoredChanelSetup](RX58ChanelSetup& loaded) {
             loaded = setup;
         };
     if (UnstoredReadSettings)
-        context.adjustReadSettings = [options = *UnstoredReadSettings](ReadSettings& loaded) {
+        context.AdjustReadSettings = [options = *UnstoredReadSettings](ReadSettings& loaded) {
             loaded = options;
         };
     return context;

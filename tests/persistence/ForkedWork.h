@@ -13,14 +13,14 @@
 // first drops to the "nobody" user, so that folder permissions hold for it
 // as they do for any user. Children wait for Go(), so that several can be
 // started and then let run at once.
-class ChildProcess {
+class ForkedWork {
 public:
-    ChildProcess(const std::function<std::string()>& work, bool unprivileged) {
+    ForkedWork(const std::function<std::string()>& work, bool unprivileged) {
         int go[2], report[2];
         if (::pipe(go) != 0 || ::pipe(report) != 0)
             return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        Pid = ::fork();
+        if (Pid == 0) {
             ::close(go[1]);
             ::close(report[0]);
             char c;
@@ -37,44 +37,44 @@ public:
         }
         ::close(go[0]);
         ::close(report[1]);
-        go_ = go[1];
-        report_ = report[0];
+        GoPipe = go[1];
+        Report = report[0];
     }
-    ~ChildProcess() {
-        if (pid_ > 0 && !waited_)
+    ~ForkedWork() {
+        if (Pid > 0 && !Waited)
             Wait();
     }
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    ForkedWork(const ForkedWork&) = delete;
+    ForkedWork& operator=(const ForkedWork&) = delete;
 
     void Go() {
-        if (go_ >= 0)
-            ::close(go_);
-        go_ = -1;
+        if (GoPipe >= 0)
+            ::close(GoPipe);
+        GoPipe = -1;
     }
 
     // The child's report; the wait is bounded.
     std::string Wait() {
         Go();
-        waited_ = true;
-        if (pid_ <= 0)
+        Waited = true;
+        if (Pid <= 0)
             return "fork failed";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        while (::waitpid(Pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                ::close(report_);
+                ::kill(Pid, SIGKILL);
+                ::waitpid(Pid, &status, 0);
+                ::close(Report);
                 return "child did not finish";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         std::string text;
         char buf[512];
-        for (ssize_t n; (n = ::read(report_, buf, sizeof buf)) > 0;)
+        for (ssize_t n; (n = ::read(Report, buf, sizeof buf)) > 0;)
             text.append(buf, static_cast<std::size_t>(n));
-        ::close(report_);
+        ::close(Report);
         if (!WIFEXITED(status))
             return "child crashed: " + text;
         if (WEXITSTATUS(status) != 0 && text.empty())
@@ -83,13 +83,13 @@ public:
     }
 
 private:
-    pid_t pid_ = -1;
-    int go_ = -1;
-    int report_ = -1;
-    bool waited_ = false;
+    pid_t Pid = -1;
+    int GoPipe = -1;
+    int Report = -1;
+    bool Waited = false;
 };
 
 inline std::string RunInChild(const std::function<std::string()>& work, bool unprivileged) {
-    ChildProcess child(work, unprivileged);
+    ForkedWork child(work, unprivileged);
     return child.Wait();
 }
