@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace modemtest {
@@ -239,6 +240,32 @@ TEST_F(ModemCall, ALineThatCannotBeOpenedSaysWhyAndStartsNothing) {
     TTapiConnection orphan(nullptr);
     EXPECT_FALSE(orphan.OpenLine(0));
     EXPECT_EQ(tapi->ActiveCalls(), 0);
+}
+
+TEST_F(ModemCall, ALineAnotherProgramHoldsIsRefusedNamingTheHolderUntilItLetsGo) {
+    // What another program (root's too) holds with the serial programs'
+    // exclusive lock; the same process holding it through another open
+    // description conflicts just as another process would.
+    const int other = ::open(modem->Line().Device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    MakeTapi();
+    {
+        CallLog log;
+        TTapiConnection connection(tapi.get());
+        log.Listen(connection);
+        EXPECT_FALSE(connection.OpenLine(0));
+        EXPECT_EQ(connection.LastError(), channels::text::LineOpenFailed);
+        ASSERT_EQ(log.Console.size(), 1u);
+        EXPECT_NE(log.Console[0].find(modem->Line().Device), std::string::npos) << log.Console[0];
+        EXPECT_NE(log.Console[0].find("порт занят (процесс " + std::to_string(::getpid())),
+                  std::string::npos)
+            << log.Console[0];
+    }
+    ::close(other);
+    CallLog log;
+    auto connection = Connected(log);
+    EXPECT_TRUE(connection->IsLineOpen());
 }
 
 TEST_F(ModemCall, ANumberThatCannotBeDialledPlacesNoCall) {

@@ -2,6 +2,8 @@
 
 #include "channels/modem/TtapiTexts.h"
 #include "channels/serial/comprt/LineSettings.h"
+#include "channels/serial/comprt/LockHolders.h"
+#include "channels/serial/comprt/PortErrors.h"
 #include "platform/OsError.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <fmt/format.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +51,12 @@ int AtTerminal::OpenDevice(const std::string& path) {
     int error = 0;
     if (!::isatty(fd)) {
         error = ENOTTY;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        // The exclusive mark below does not stop root; this lock, which
+        // other serial programs take too, does, and says who holds the line.
+        ::close(fd);
+        throw std::runtime_error(fmt::format("Модем {} не открыт: {}", path,
+                                             comprt::BusyReason(comprt::FlockHolder(path))));
     } else {
         ::ioctl(fd, TIOCEXCL); // no other program talks to the modem meanwhile
         try {
