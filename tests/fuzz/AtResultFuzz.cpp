@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     static const platform::CancelToken never;
-    channels::AtTerminal terminal(ends[0]);
+    channels::AtTerminal terminal(channels::LockedLine(ends[0], nullptr));
     const auto deadline = channels::AtTerminal::Clock::now() + std::chrono::seconds(5);
     std::string line;
     // Bounded: every line takes at least one byte of the input.

@@ -1,16 +1,21 @@
 #include "channels/modem/TTapi.h"
 #include "channels/modem/TtapiTexts.h"
+#include "channels/serial/comprt/UucpLockFile.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/StoredValues.h"
 #include "platform/EventLoop.h"
 #include "support/ChanelEventLog.h"
+#include "support/ChildProcess.h"
 #include "support/SimulatedModem.h"
 #include "tasks/ProgramTapi.h"
 
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
@@ -242,30 +247,60 @@ TEST_F(ModemCall, ALineThatCannotBeOpenedSaysWhyAndStartsNothing) {
     EXPECT_EQ(tapi->ActiveCalls(), 0);
 }
 
-TEST_F(ModemCall, ALineAnotherProgramHoldsIsRefusedNamingTheHolderUntilItLetsGo) {
-    // What another program (root's too) holds with the serial programs'
-    // exclusive lock; the same process holding it through another open
-    // description conflicts just as another process would.
-    const int other = ::open(modem->Line().Device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+TEST_F(ModemCall, ALineAnotherProgramHoldsIsRefusedNamingTheHolderAndACallHoldsItsOwnLocks) {
+    namespace fs = std::filesystem;
+    const std::string device = modem->Line().Device;
+    const fs::path lockFile = comprt::DefaultLockFolder() / comprt::LockFileName(device);
+    support::ChildProcess sleeper("/bin/sleep", {"600"});
+    ASSERT_GT(sleeper.Pid, 0);
     MakeTapi();
-    {
+    // What another program (root's too) holds: the serial programs' flock on
+    // the device (this process through another open description conflicts
+    // as another process would), or their lock file.
+    struct Holder {
+        const char* name;
+        pid_t pid;
+        std::function<std::function<void()>()> take; // returns how to let go
+    };
+    const Holder holders[] = {
+        {"flock", ::getpid(),
+         [&]() -> std::function<void()> {
+             const int other = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+             EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+             return [other] { ::close(other); };
+         }},
+        {"lock file", sleeper.Pid,
+         [&]() -> std::function<void()> {
+             std::ofstream(lockFile) << std::setw(10) << sleeper.Pid << '\n';
+             return [&] { fs::remove(lockFile); };
+         }},
+    };
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.name);
+        const std::function<void()> letGo = holder.take();
         CallLog log;
         TTapiConnection connection(tapi.get());
         log.Listen(connection);
         EXPECT_FALSE(connection.OpenLine(0));
+        letGo();
         EXPECT_EQ(connection.LastError(), channels::text::LineOpenFailed);
         ASSERT_EQ(log.Console.size(), 1u);
-        EXPECT_NE(log.Console[0].find(modem->Line().Device), std::string::npos) << log.Console[0];
-        EXPECT_NE(log.Console[0].find("порт занят (процесс " + std::to_string(::getpid())),
+        EXPECT_NE(log.Console[0].find(device), std::string::npos) << log.Console[0];
+        EXPECT_NE(log.Console[0].find("порт занят (процесс " + std::to_string(holder.pid)),
                   std::string::npos)
             << log.Console[0];
     }
-    ::close(other);
-    CallLog log;
-    auto connection = Connected(log);
-    EXPECT_TRUE(connection->IsLineOpen());
+    {
+        CallLog log;
+        auto connection = Connected(log);
+        EXPECT_TRUE(connection->IsLineOpen());
+        ASSERT_TRUE(fs::exists(lockFile)) << "the call holds the line's lock file";
+        std::ifstream in(lockFile);
+        pid_t owner = 0;
+        in >> owner;
+        EXPECT_EQ(owner, ::getpid());
+    }
+    EXPECT_TRUE(Wait([&] { return !fs::exists(lockFile); })) << "let go once the call has ended";
 }
 
 TEST_F(ModemCall, ANumberThatCannotBeDialledPlacesNoCall) {

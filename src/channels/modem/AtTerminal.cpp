@@ -4,12 +4,14 @@
 #include "channels/serial/comprt/LineSettings.h"
 #include "channels/serial/comprt/LockHolders.h"
 #include "channels/serial/comprt/PortErrors.h"
+#include "channels/serial/comprt/UucpLockFile.h"
 #include "platform/OsError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -32,6 +34,11 @@ int MillisecondsUntil(AtTerminal::Clock::time_point deadline) {
         fmt::format("Модем {} не открыт: {}", path, platform::ErrnoText(error)));
 }
 
+[[noreturn]] void RaiseBusy(const std::string& path, pid_t holder) {
+    throw std::runtime_error(
+        fmt::format("Модем {} не открыт: {}", path, comprt::BusyReason(holder)));
+}
+
 // Modem-control requests that must not raise: a failure means "no change".
 comprt::ModemControl QuietModemLines(int fd, int& bits) {
     try {
@@ -43,38 +50,38 @@ comprt::ModemControl QuietModemLines(int fd, int& bits) {
 
 } // namespace
 
-int AtTerminal::OpenDevice(const std::string& path) {
+LockedLine AtTerminal::OpenDevice(const std::string& path) {
+    // The lock file before the device: opening a line raises its DTR, which
+    // may upset the program that is using it.
+    auto lock = std::make_unique<comprt::UucpLockFile>();
+    if (lock->Take(path, comprt::DefaultLockFolder()) == comprt::UucpLockFile::Outcome::Busy) {
+        RaiseBusy(path, lock->Holder());
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         RaiseOpenFailure(path, errno);
     }
-    int error = 0;
+    LockedLine line(fd, std::move(lock));
     if (!::isatty(fd)) {
-        error = ENOTTY;
-    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        // The exclusive mark below does not stop root; this lock, which
-        // other serial programs take too, does, and says who holds the line.
-        ::close(fd);
-        throw std::runtime_error(fmt::format("Модем {} не открыт: {}", path,
-                                             comprt::BusyReason(comprt::FlockHolder(path))));
-    } else {
-        ::ioctl(fd, TIOCEXCL); // no other program talks to the modem meanwhile
-        try {
-            comprt::ApplyLineSettings(fd, LineSpeed);
-        } catch (const os_error& failure) {
-            error = failure.Code();
-        }
+        RaiseOpenFailure(path, ENOTTY);
     }
-    if (error != 0) {
-        ::close(fd);
-        RaiseOpenFailure(path, error);
+    // The exclusive mark below does not stop root; this lock, which other
+    // serial programs take too, does, and says who holds the line.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        RaiseBusy(path, comprt::FlockHolder(path));
     }
-    return fd;
+    ::ioctl(fd, TIOCEXCL); // no other program talks to the modem meanwhile
+    try {
+        comprt::ApplyLineSettings(fd, LineSpeed);
+    } catch (const os_error& failure) {
+        RaiseOpenFailure(path, failure.Code());
+    }
+    return line;
 }
 
-AtTerminal::AtTerminal(int fd) : Descriptor(fd) {
+AtTerminal::AtTerminal(LockedLine line) : Line(std::move(line)), Descriptor(Line.Fd()) {
     int lines = 0;
-    ModemControl = QuietModemLines(fd, lines) == comprt::ModemControl::Done;
+    ModemControl = QuietModemLines(Descriptor, lines) == comprt::ModemControl::Done;
     SetDtr(true);
 }
 
@@ -82,7 +89,6 @@ AtTerminal::~AtTerminal() {
     // Unsent bytes would hold the close back for the driver's closing wait.
     ::tcflush(Descriptor, TCIOFLUSH);
     ::ioctl(Descriptor, TIOCNXCL);
-    ::close(Descriptor);
 }
 
 AtTerminal::Io AtTerminal::WaitFor(short events, Clock::time_point deadline,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channels/modem/LockedLine.h"
 #include "platform/CancelToken.h"
 
 #include <chrono>
@@ -22,16 +23,18 @@ public:
 
     enum class Io { Done, Timeout, Cancelled, Lost };
 
-    // Opens the device for the terminal; raises std::runtime_error naming
-    // the device and the system's reason when it cannot be opened or is not
-    // a terminal.
+    // Opens the device for the terminal, taken as serial programs take a
+    // line (the UUCP lock file where its folder can be written, an exclusive
+    // flock, the terminal's exclusive mode); raises std::runtime_error naming
+    // the device and the system's reason when it cannot be opened, is not a
+    // terminal or is held by another program.
     // The line starts with modem status ignored (CLOCAL), so that opening
     // and commands work without a carrier, and with HUPCL, so that closing
     // it drops DTR and with it any call.
-    static int OpenDevice(const std::string& path);
+    static LockedLine OpenDevice(const std::string& path);
 
-    // Takes the descriptor over; it is closed with the terminal.
-    explicit AtTerminal(int fd);
+    // Takes the line over; it is closed and its lock let go with the terminal.
+    explicit AtTerminal(LockedLine line);
     ~AtTerminal();
     AtTerminal(const AtTerminal&) = delete;
     AtTerminal& operator=(const AtTerminal&) = delete;
@@ -68,7 +71,8 @@ private:
     Io WaitFor(short events, Clock::time_point deadline, const platform::CancelToken& cancel);
     bool TakeLine(std::string& line);
 
-    int Descriptor;
+    LockedLine Line; // owns the descriptor and its lock file
+    int Descriptor;  // Line's descriptor
     bool ModemControl = false;
     std::string Pending;
 };

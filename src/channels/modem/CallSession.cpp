@@ -60,15 +60,13 @@ Awaited WaitToken(const platform::CancelToken& awaited, const platform::CancelTo
 
 } // namespace
 
-CallSession::CallSession(ModemLineConfig line, int fd, std::shared_ptr<CallSession> previous)
-    : Config(std::move(line)), OpenedFd(fd), Previous(std::move(previous)) {}
+CallSession::CallSession(ModemLineConfig line, LockedLine opened,
+                         std::shared_ptr<CallSession> previous)
+    : Config(std::move(line)), Opened(std::move(opened)), Previous(std::move(previous)) {}
 
 CallSession::~CallSession() {
     Hurry();
     Join();
-    if (OpenedFd >= 0) {
-        ::close(OpenedFd); // the thread never started
-    }
 }
 
 void CallSession::Start(platform::MailAddress events, platform::MailAddress finished) {
@@ -181,9 +179,8 @@ void CallSession::Run() {
 }
 
 bool CallSession::OpenLine() {
-    int fd = OpenedFd;
-    OpenedFd = -1;
-    if (fd < 0) {
+    LockedLine line = std::move(Opened);
+    if (!line.IsOpen()) {
         if (Previous) {
             Emit(CallEvent::Noted(text::LineBusyWaiting));
             if (WaitToken(Previous->Ended, Wake, -1) != Awaited::Fired) {
@@ -192,7 +189,7 @@ bool CallSession::OpenLine() {
             Previous.reset();
         }
         try {
-            fd = AtTerminal::OpenDevice(Config.Device);
+            line = AtTerminal::OpenDevice(Config.Device);
         } catch (const std::exception& failure) {
             Emit(CallEvent::Noted(failure.what()));
             Fail(text::LineOpenFailed);
@@ -200,7 +197,7 @@ bool CallSession::OpenLine() {
         }
     }
     Previous.reset();
-    Terminal = std::make_unique<AtTerminal>(fd);
+    Terminal = std::make_unique<AtTerminal>(std::move(line));
     return true;
 }
 

@@ -54,9 +54,10 @@ struct CallEvent {
 // when it has ended, through the finished mailbox.
 class CallSession {
 public:
-    // `fd` is the opened device; -1 makes the session open it itself once
-    // `previous` (a call on the same line still hanging up) has ended.
-    CallSession(ModemLineConfig line, int fd, std::shared_ptr<CallSession> previous);
+    // `opened` is the opened device; a line not open makes the session open
+    // it itself once `previous` (a call on the same line still hanging up)
+    // has ended.
+    CallSession(ModemLineConfig line, LockedLine opened, std::shared_ptr<CallSession> previous);
     // Cuts the hang-up short and waits for the thread.
     ~CallSession();
     CallSession(const CallSession&) = delete;
@@ -104,7 +105,7 @@ private:
     void FailRequest(std::string note);
 
     const ModemLineConfig Config;
-    int OpenedFd;
+    LockedLine Opened; // closed with the session when the thread never started
     std::shared_ptr<CallSession> Previous;
     std::unique_ptr<AtTerminal> Terminal;
 

@@ -92,16 +92,16 @@ std::shared_ptr<channels::CallSession> TTapi::OpenSession(int index, platform::M
             previous = session; // the latest one wins: calls take the line in turn
         }
     }
-    int fd = -1;
+    channels::LockedLine opened;
     if (!previous) {
         try {
-            fd = channels::AtTerminal::OpenDevice(line->Device);
+            opened = channels::AtTerminal::OpenDevice(line->Device);
         } catch (const std::exception& reason) {
             failure = reason.what();
             return nullptr;
         }
     }
-    auto session = std::make_shared<channels::CallSession>(*line, fd, previous);
+    auto session = std::make_shared<channels::CallSession>(*line, std::move(opened), previous);
     try {
         session->Start(std::move(events), Finished.Address());
     } catch (const std::exception& reason) {
