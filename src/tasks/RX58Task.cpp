@@ -1,6 +1,7 @@
 #include "tasks/RX58Task.h"
 
 #include "channels/core/ChanelTexts.h"
+#include "channels/modem/TtapiTexts.h"
 #include "protocol/Crc16.h"
 #include "protocol/Modbus.h"
 #include "tasks/TaskTexts.h"
@@ -278,7 +279,10 @@ void RX58Task::DestroyChanel() {
 }
 
 void RX58Task::OnChanelConsole(const std::string& text) {
-    if (!text.empty())
+    // A failed dial ends by repeating its failure and saying the call ended,
+    // neither of which says why: the reason said before them is kept.
+    if (!text.empty() && text != channels::text::LineOpenFailed &&
+        text != channels::text::CallEnded)
         ChanelMessage = text;
     // While connected the console only repeats why a transfer failed,
     // which the channel's worker has logged with the transfer itself.
@@ -335,17 +339,19 @@ std::string RX58Task::GetFailureText() const {
     // Only failures of the line itself; a device that answered wrongly is
     // told by the task's text alone.
     const bool lineFailure = StatusText == texts::NotConnected || StatusText == texts::NoReply ||
-                             StatusText == texts::ConnectionLost;
+                             StatusText == texts::ConnectionLost ||
+                             StatusText == channels::text::LineOpenFailed;
     if (State != tsFailed || !lineFailure)
         return StatusText;
     const std::string port = Setup.CurrentChanel == 1 ? Setup.ModemName : Setup.ComPortName;
     std::string detail = ChanelMessage;
     // The port's own message names the device already: its leading
-    // "COM-порт не открыт" would only repeat the task's text.
+    // "COM-порт не открыт" would only repeat the task's text. A modem
+    // line's names its device, which the line's name may not be: whole.
     const std::string notOpen = std::string(channels::text::PortNotOpen) + ": ";
     if (detail.starts_with(notOpen))
         detail.erase(0, notOpen.size());
-    else if (!port.empty())
+    else if (!port.empty() && !channels::text::IsModemNotOpen(detail))
         detail = detail.empty() || detail == StatusText ? port : port + ": " + detail;
     return detail.empty() ? StatusText : StatusText + " — " + detail;
 }

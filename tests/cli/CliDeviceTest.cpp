@@ -301,6 +301,13 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
         {{"--edition", EditionWord(), "read", "--port", "/dev/null", "--config",
           folder.Path().string(), "-o", file.string()},
          "Соединение не установлено — /dev/null: это не последовательный порт"},
+        {{"--edition", EditionWord(), "read", "--modem", (folder / "no-such-modem").string(),
+          "--phone", "1", "--config", folder.Path().string(), "-o", file.string()},
+         "Ошибка открытия линии — Модем " + (folder / "no-such-modem").string() +
+             " не открыт: нет ни линии модема с таким именем, ни такого устройства"},
+        {{"--edition", EditionWord(), "read", "--modem", "/dev/null", "--phone", "1", "--config",
+          folder.Path().string(), "-o", file.string()},
+         "Ошибка открытия линии — Модем /dev/null не открыт: это не последовательный порт"},
         {{"--edition", other, "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", file.string()},
          "Неизвестная версия прибора\n" + hint},

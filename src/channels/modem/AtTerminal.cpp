@@ -29,14 +29,17 @@ int MillisecondsUntil(AtTerminal::Clock::time_point deadline) {
     return static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
 }
 
+// Told as text::IsModemNotOpen recognises it.
+[[noreturn]] void RaiseNotOpen(const std::string& path, const std::string& reason) {
+    throw std::runtime_error(fmt::format("Модем {} не открыт: {}", path, reason));
+}
+
 [[noreturn]] void RaiseOpenFailure(const std::string& path, int error) {
-    throw std::runtime_error(
-        fmt::format("Модем {} не открыт: {}", path, platform::ErrnoText(error)));
+    RaiseNotOpen(path, comprt::OpenFailureReason(path, error));
 }
 
 [[noreturn]] void RaiseBusy(const std::string& path, pid_t holder) {
-    throw std::runtime_error(
-        fmt::format("Модем {} не открыт: {}", path, comprt::BusyReason(holder)));
+    RaiseNotOpen(path, comprt::BusyReason(holder));
 }
 
 // Modem-control requests that must not raise: a failure means "no change".

@@ -6,6 +6,7 @@
 #include "channels/modem/TtapiTexts.h"
 
 #include <exception>
+#include <fmt/format.h>
 
 TTapiQueueIDChanel::TTapiQueueIDChanel(platform::UiQueue& ui, TTapiVault& vault)
     : TTapiQueueIDChanel(ui, vault, std::make_unique<channels::ModemActions>()) {}
@@ -59,7 +60,15 @@ channels::DialResult TTapiQueueIDChanel::Dial(const std::string& modemName,
         Connection = std::make_unique<TTapiConnection>(Vault.Get());
         Connection->OnConsole = [this](const std::string& text) { Console(text); };
         Connection->OnState = [this](int state) { OnTapiState(state); };
-        if (!Connection->OpenLine(Vault.Get()->FindOrAddDevice(modemName))) {
+        const int line = Vault.Get()->FindOrAddDevice(modemName);
+        if (line < 0) {
+            // Said the way a device that cannot be opened is, so the task
+            // tells it after its own text.
+            Console(fmt::format("Модем {} не открыт: нет ни линии модема с таким именем, ни "
+                                "такого устройства",
+                                modemName));
+            failure = channels::text::LineOpenFailed;
+        } else if (!Connection->OpenLine(line)) {
             failure = channels::text::LineOpenFailed;
         } else if (!Connection->MakeCall(phoneNumber)) {
             failure = Connection->LastError();

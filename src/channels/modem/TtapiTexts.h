@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // Texts of the modem line, the dialer and the modem channel.
 namespace channels::text {
 
@@ -7,6 +9,11 @@ inline constexpr const char* TapiNotReady = "Библиотека TAPI не ин
 inline constexpr const char* NoModem = "Не выбран модем";
 inline constexpr const char* NoPhoneNumber = "Нет номера телефона";
 inline constexpr const char* LineOpenFailed = "Ошибка открытия линии";
+// A modem line's device that cannot be opened is told as "Модем
+// /dev/ttyACM0 не открыт: <the reason>" (made where it is raised).
+inline bool IsModemNotOpen(std::string_view text) {
+    return text.starts_with("Модем ") && text.find(" не открыт: ") != std::string_view::npos;
+}
 inline constexpr const char* CallCancelled = "Отмена звонка";
 inline constexpr const char* CallEnded = "Вызов завершен";
 inline constexpr const char* TapiCallFailed = "Ошибка вызова TAPI функции";

@@ -29,7 +29,9 @@ std::string OwningGroup(const std::string& path) {
     return "dialout";
 }
 
-std::string Reason(const std::string& path, int error) {
+} // namespace
+
+std::string OpenFailureReason(const std::string& path, int error) {
     switch (error) {
     case ENOENT:
         return "такого порта нет";
@@ -48,8 +50,6 @@ std::string Reason(const std::string& path, int error) {
     }
 }
 
-} // namespace
-
 std::string BusyReason(pid_t holder) {
     if (holder <= 0) {
         return "порт занят другой программой";
@@ -60,7 +60,7 @@ std::string BusyReason(pid_t holder) {
 }
 
 std::string OpenFailureText(const std::string& path, int error) {
-    return OpenFailureText(path, Reason(path, error));
+    return OpenFailureText(path, OpenFailureReason(path, error));
 }
 
 std::string OpenFailureText(const std::string& path, const std::string& reason) {

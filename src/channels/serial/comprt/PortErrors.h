@@ -9,6 +9,10 @@ namespace comprt {
 // on, the reason the system gave for refusing it (errno).
 std::string OpenFailureText(const std::string& path, int error);
 
+// The reason the system gave for refusing the device at `path` (errno), in
+// words a user can act on ("такого порта нет", the group to join …).
+std::string OpenFailureReason(const std::string& path, int error);
+
 // "COM-порт не открыт" with the device path and a reason of our own.
 std::string OpenFailureText(const std::string& path, const std::string& reason);
 
