@@ -118,7 +118,9 @@ void RouteReader::Ended(VisitEnd end, const RX58ReadAllParamsTask& task, Clock::
         break;
     }
     case VisitEnd::Failed:
-        result.Error = task.GetStatusText();
+        // With its reason, as a single read tells it: the summary is read
+        // the next morning, far from the line.
+        result.Error = task.GetFailureText();
         result.State = Queue.Failed(Visit, now) ? SiteState::Retrying : SiteState::Failed;
         break;
     case VisitEnd::Interrupted:

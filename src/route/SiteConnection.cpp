@@ -1,5 +1,7 @@
 #include "route/SiteConnection.h"
 
+#include "channels/network/TcpEndpoint.h"
+
 namespace route {
 
 void ApplySite(const RouteSite& site, RX58ChanelSetup& setup) {
@@ -21,6 +23,20 @@ void ApplySite(const RouteSite& site, RX58ChanelSetup& setup) {
         break;
     }
     setup.NetAddress = site.Address;
+}
+
+std::string LinkText(const RouteSite& site) {
+    switch (site.Link) {
+    case SiteLink::Port:
+        break;
+    case SiteLink::Modem:
+        return site.Modem + ", тел. " + site.Phone;
+    case SiteLink::Adapter:
+        return "Сетевой адаптер " +
+               channels::TcpEndpointText(
+                   {site.AdapterHost, static_cast<std::uint16_t>(site.AdapterDataPort)});
+    }
+    return site.Port;
 }
 
 void ApplyArchives(const ArchiveChoice& archives, ReadSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include "channels/core/ChanelTexts.h"
 #include "channels/modem/TtapiTexts.h"
+#include "channels/network/TcpEndpoint.h"
 #include "protocol/Crc16.h"
 #include "protocol/Modbus.h"
 #include "tasks/TaskTexts.h"
@@ -329,7 +330,8 @@ std::string RX58Task::ChanelTarget() const {
     case 1:
         return Setup.ModemName + ", " + Setup.PhoneNumber;
     case 2:
-        return Setup.AdapterHost + ":" + std::to_string(Setup.AdapterDataPort);
+        return channels::TcpEndpointText(
+            {Setup.AdapterHost, static_cast<std::uint16_t>(Setup.AdapterDataPort)});
     default:
         return {};
     }
@@ -343,7 +345,8 @@ std::string RX58Task::GetFailureText() const {
                              StatusText == channels::text::LineOpenFailed;
     if (State != tsFailed || !lineFailure)
         return StatusText;
-    const std::string port = Setup.CurrentChanel == 1 ? Setup.ModemName : Setup.ComPortName;
+    // The line as its kind names it; a modem's number is no part of it.
+    const std::string port = Setup.CurrentChanel == 1 ? Setup.ModemName : ChanelTarget();
     std::string detail = ChanelMessage;
     // The port's own message names the device already: its leading
     // "COM-порт не открыт" would only repeat the task's text. A modem

@@ -16,11 +16,14 @@
 #include "support/TempFolder.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 // The tool's own run function against the device simulator on a
@@ -28,6 +31,32 @@
 // saves, dumps and writes, with the connection given on the command line
 // and a private settings store.
 namespace {
+
+// A loopback TCP port bound and never listened on, so a connection to it is
+// refused; held for the fixture's lifetime so no other test takes it.
+class RefusingTcpPort {
+public:
+    RefusingTcpPort() : Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (Fd >= 0 && ::bind(Fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(Fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            Port = ntohs(address.sin_port);
+    }
+    ~RefusingTcpPort() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    RefusingTcpPort(const RefusingTcpPort&) = delete;
+    RefusingTcpPort& operator=(const RefusingTcpPort&) = delete;
+    std::string Endpoint() const { return "127.0.0.1:" + std::to_string(Port); }
+
+private:
+    int Fd;
+    int Port = 0;
+};
 
 using clitest::Words;
 using Json = nlohmann::json;
@@ -290,6 +319,7 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
     StartDevice();
     const std::filesystem::path file = folder / "never.arch";
     const std::string other = Ed().ProtocolVersion == 3 ? "2" : "3";
+    const RefusingTcpPort refusing;
     // The device's own edition is named, for this tool and for the window.
     const std::string hint = "прибор версии протокола " + EditionWord() + ": rx58cli --edition " +
                              EditionWord() + " / rx58manager" +
@@ -308,6 +338,11 @@ TEST_P(CliDevice, FailuresExitOneWithTheTasksTextAndSaveNothing) {
         {{"--edition", EditionWord(), "read", "--modem", "/dev/null", "--phone", "1", "--config",
           folder.Path().string(), "-o", file.string()},
          "Ошибка открытия линии — Модем /dev/null не открыт: это не последовательный порт"},
+        {{"--edition", EditionWord(), "read", "--tcp", refusing.Endpoint(), "--config",
+          folder.Path().string(), "-o", file.string()},
+         "Соединение не установлено — " + refusing.Endpoint() +
+             ": Ошибка соединения с адаптером: соединение отклонено (на этом порту TCP никто не "
+             "ждёт)"},
         {{"--edition", other, "read", "--port", simulator->Endpoint(), "--config",
           folder.Path().string(), "-o", file.string()},
          "Неизвестная версия прибора\n" + hint},

@@ -79,6 +79,34 @@ TEST_F(MoxaActionsTest, OpenFailuresCarryTheirTextAndLeaveThePortClosed) {
     }
 }
 
+// An adapter that cannot be reached is told with why, so the user knows
+// whether to check the address, the adapter's TCP port or the network.
+TEST_F(MoxaActionsTest, AnAdapterThatCannotBeReachedIsToldWithTheReason) {
+    // A port nobody listens on: taken from a bound socket that never listens.
+    TSyncSocket unused(LongWaitMs, 0, nullptr);
+    ASSERT_TRUE(unused.Create(0, "127.0.0.1", SOCK_STREAM, 0));
+    struct Case {
+        const char* host;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "Ошибка соединения с адаптером: соединение отклонено (на этом порту TCP "
+                      "никто не ждёт)"},
+        {"::1", "Ошибка соединения с адаптером: адаптер подключается только по IPv4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        MoxaRequest params;
+        params.SetAdapterHost(c.host);
+        params.PortNumber = 1;
+        params.DataPortBase = unused.LocalPort();
+        params.CommandPortBase = unused.LocalPort();
+        params.ReadTotalTimeout = static_cast<std::uint32_t>(LongWaitMs);
+        EXPECT_EQ(FailureOf([&] { MoxaOpenAction(port, params); }), c.text);
+        EXPECT_FALSE(port.IsOpen());
+    }
+}
+
 TEST_F(MoxaActionsTest, HostByNameAndAnOverlongHost) {
     FakeAdapter adapter(1);
     MoxaRequest params = OpenRequest(adapter, 1);

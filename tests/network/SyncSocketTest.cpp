@@ -193,6 +193,8 @@ TEST(SyncSocketCreate, RefusalsKeepTheirError) {
     EXPECT_EQ(socket.LastError(), EISCONN);
     EXPECT_FALSE(socket.Connect("", 1));
     EXPECT_EQ(socket.LastError(), EINVAL);
+    EXPECT_FALSE(socket.Connect("::1", 1));
+    EXPECT_EQ(socket.LastError(), EAFNOSUPPORT) << "an IPv6 address is not an unknown name";
 
     socket.Close();
     socket.Close();

@@ -77,6 +77,22 @@ TEST(RouteFile, AnAdapterSiteOpensTheAdapterChannelWithItsHostAndPort) {
     EXPECT_EQ(setup.NetAddress, 3);
 }
 
+// The window's table says how each site is reached, whatever its kind.
+TEST(RouteFile, EachKindOfSiteIsShownWithHowItIsReached) {
+    const route::Route r = ParseRoute(R"({"sites": [
+            {"name": "A", "port": "/dev/ttyUSB0"},
+            {"name": "B", "modem": "Модем 2", "phone": "8-800-100"},
+            {"name": "C", "tcp": "10.0.0.5:4001"},
+            {"name": "D", "tcp": "[fe80::1]:4002"}
+        ]})");
+    const std::string expected[] = {"/dev/ttyUSB0", "Модем 2, тел. 8-800-100",
+                                    "Сетевой адаптер 10.0.0.5:4001",
+                                    "Сетевой адаптер [fe80::1]:4002"};
+    ASSERT_EQ(r.Sites.size(), std::size(expected));
+    for (std::size_t i = 0; i < r.Sites.size(); ++i)
+        EXPECT_EQ(route::LinkText(r.Sites[i]), expected[i]) << r.Sites[i].Name;
+}
+
 TEST(RouteFile, TheExampleRouteIsAGoodRoute) {
     const char* source = std::getenv("RX58_SOURCE_DIR");
     ASSERT_NE(source, nullptr);

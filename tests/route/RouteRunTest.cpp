@@ -180,7 +180,9 @@ TEST_F(RouteRun, EverySiteIsReadAroundTheOnesThatFailAndTheSummaryTellsWhich) {
     EXPECT_EQ(silent["name"], "Тихий");
     EXPECT_EQ(silent["ok"], false);
     EXPECT_TRUE(silent["file"].is_null());
-    EXPECT_EQ(silent["error"], "Нет ответа от прибора");
+    EXPECT_EQ(silent["error"],
+              "Нет ответа от прибора — " + sims[3]->Endpoint() + ": Прибор не отвечает")
+        << "the failure with its line, as a single read tells it";
     EXPECT_FALSE(fs::exists(output / "Тихий"));
 
     // The busy line was tried again later, after the sites behind it.

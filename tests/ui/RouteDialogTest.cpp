@@ -88,14 +88,18 @@ TEST_F(RouteDialogTest, ReadsEverySiteAroundAFailingOneAndOpensAChosenFile) {
     EXPECT_FALSE(Child<QPushButton>("CloseButton")->isEnabled()) << "no closing mid-route";
     ASSERT_TRUE(WaitFor([&] { return !dialog->IsReading(); }, 60000));
 
-    EXPECT_TRUE(Cell(0, cState).startsWith("Соединение не установлено"))
-        << Cell(0, cState).toStdString();
+    EXPECT_EQ(Cell(0, cState).toStdString(), "Соединение не установлено — " +
+                                                 (folder / "no-such-tty").string() +
+                                                 ": такого порта нет")
+        << "the failure with its reason";
     EXPECT_EQ(Cell(0, cFile), "");
     EXPECT_EQ(Cell(1, cState), "считан");
     EXPECT_EQ(Cell(1, cRecords), "20/7/4/9");
-    const QString file = Cell(1, cFile);
+    const QString file = Child<QTableWidget>("SitesTable")->item(1, cFile)->toolTip();
     EXPECT_TRUE(fs::exists(file.toStdString()));
     EXPECT_EQ(fs::path(file.toStdString()).parent_path(), output / "Котельная");
+    EXPECT_EQ(Cell(1, cFile).toStdString(), fs::path(file.toStdString()).filename().string())
+        << "the folder is the site's own";
     const nlohmann::json summary = Summary();
     EXPECT_EQ(summary["sites"][0]["ok"], false);
     EXPECT_EQ(summary["sites"][1]["ok"], true);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 namespace channels {
 
@@ -16,9 +17,32 @@ bool Cancelled(const TMoxaPort& port) {
     return port.LastSocketError() == ECANCELED;
 }
 
+// Why the adapter could not be reached, as the user can act on it.
+std::string ConnectFailureReason(int error) {
+    switch (error) {
+    case ECONNREFUSED:
+        return "соединение отклонено (на этом порту TCP никто не ждёт)";
+    case ETIMEDOUT:
+        return "адаптер не ответил";
+    case EINVAL:
+        return "адрес узла не найден";
+    case EAFNOSUPPORT:
+        return "адаптер подключается только по IPv4";
+    case ENETUNREACH:
+        return "сеть недоступна";
+    case EHOSTUNREACH:
+        return "узел недоступен";
+    default:
+        return "ошибка сети (код " + std::to_string(error) + ")";
+    }
+}
+
 int Check(const TMoxaPort& port, int code) {
     if (code < 0 && Cancelled(port))
         throw std::runtime_error(text::Cancelled);
+    if (code == mrConnectError)
+        throw std::runtime_error(std::string(MoxaResultText(code)) + ": " +
+                                 ConnectFailureReason(port.LastSocketError()));
     return MoxaCheck(code);
 }
 

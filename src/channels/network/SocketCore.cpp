@@ -171,7 +171,8 @@ TAsyncSocket::ConnectStart TAsyncSocket::StartConnect(const std::string& host, s
         return ConnectStart::Failed;
     in_addr remote{};
     if (!ResolveHost(host, remote)) {
-        Fail(EINVAL);
+        // An IPv6 address is not a name that failed to resolve: say which.
+        Fail(host.find(':') != std::string::npos ? EAFNOSUPPORT : EINVAL);
         return ConnectStart::Failed;
     }
     const sockaddr_in address = MakeAddress(remote, port);

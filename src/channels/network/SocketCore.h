@@ -38,7 +38,8 @@ public:
     bool Create(std::uint16_t localPort = 0, const std::string& localAddress = {},
                 int type = SOCK_STREAM, int protocol = 0);
     // Starts a connection to `host` (dotted address or a name to resolve;
-    // EINVAL when it resolves to nothing). True when it completed or is
+    // EINVAL when it resolves to nothing, EAFNOSUPPORT for an IPv6 address:
+    // the sockets are IPv4). True when it completed or is
     // under way; the Connect event tells how it ended.
     virtual bool Connect(const std::string& host, std::uint16_t port);
     bool Listen(int backlog = SOMAXCONN);

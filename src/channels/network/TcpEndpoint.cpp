@@ -37,4 +37,11 @@ std::string ParseTcpEndpoint(const std::string& text, TcpEndpoint& endpoint) {
     return {};
 }
 
+std::string TcpEndpointText(const TcpEndpoint& endpoint) {
+    const std::string port = ":" + std::to_string(endpoint.Port);
+    if (endpoint.Host.find(':') != std::string::npos)
+        return "[" + endpoint.Host + "]" + port;
+    return endpoint.Host + port;
+}
+
 } // namespace channels

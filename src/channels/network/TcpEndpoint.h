@@ -15,5 +15,8 @@ struct TcpEndpoint {
 // Parses "HOST:PORT" into `endpoint`; on a fault returns the reason in
 // Russian (and leaves `endpoint` as it was), else an empty text.
 std::string ParseTcpEndpoint(const std::string& text, TcpEndpoint& endpoint);
+// "HOST:PORT" as ParseTcpEndpoint reads it back: a host with colons (IPv6)
+// in brackets.
+std::string TcpEndpointText(const TcpEndpoint& endpoint);
 
 } // namespace channels

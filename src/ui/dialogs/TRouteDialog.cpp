@@ -1,5 +1,7 @@
 #include "ui/dialogs/TRouteDialog.h"
 
+#include "route/SiteConnection.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,12 +20,6 @@ QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString LinkText(const route::RouteSite& site) {
-    if (site.Link == route::SiteLink::Port)
-        return Utf8(site.Port);
-    return QStringLiteral("%1, тел. %2").arg(Utf8(site.Modem), Utf8(site.Phone));
-}
-
 QString StateText(const route::SiteResult& result) {
     if (!result.Ok() && !result.Error.empty() && result.State != route::SiteState::Reading)
         return Utf8(result.Error);
@@ -39,7 +35,7 @@ TRouteDialog::TRouteDialog(route::RouteReader& reader, tasks::TaskRunner& runner
     : QDialog(parent), Reader(reader), Runner(runner), SummaryFile(std::move(summaryFile)) {
     setObjectName(QStringLiteral("RouteDialog"));
     setWindowTitle(QStringLiteral("Маршрут"));
-    resize(860, 420);
+    resize(1180, 440);
 
     SitesTable = new QTableWidget(0, cCount, this);
     SitesTable->setObjectName(QStringLiteral("SitesTable"));
@@ -52,6 +48,8 @@ TRouteDialog::TRouteDialog(route::RouteReader& reader, tasks::TaskRunner& runner
     SitesTable->setSelectionMode(QAbstractItemView::SingleSelection);
     SitesTable->horizontalHeader()->setStretchLastSection(true);
     SitesTable->verticalHeader()->setVisible(false);
+    SitesTable->setWordWrap(true);
+    SitesTable->setTextElideMode(Qt::ElideMiddle);
 
     RouteProgress = new QProgressBar(this);
     RouteProgress->setObjectName(QStringLiteral("RouteProgress"));
@@ -203,7 +201,7 @@ void TRouteDialog::ShowSites() {
                                        [&](const route::RouteSite& s) { return s.Name == r.Name; });
         const QString cells[cCount] = {
             Utf8(r.Name),
-            LinkText(*site),
+            Utf8(route::LinkText(*site)),
             QString::number(site->Address),
             StateText(r),
             QStringLiteral("%1/%2/%3/%4")
@@ -212,7 +210,8 @@ void TRouteDialog::ShowSites() {
                 .arg(r.Records[2])
                 .arg(r.Records[3]),
             QString::number(r.Seconds, 'f', 1),
-            r.File ? QString::fromStdString(r.File->string()) : QString(),
+            // In the site's own folder within the route's: the name says it.
+            r.File ? QString::fromStdString(r.File->filename().string()) : QString(),
         };
         for (int c = 0; c < cCount; ++c) {
             auto* item = SitesTable->item(static_cast<int>(i), c);
@@ -222,8 +221,19 @@ void TRouteDialog::ShowSites() {
             }
             item->setText(cells[c]);
         }
+        // The whole text where a column may be too narrow for it.
+        SitesTable->item(static_cast<int>(i), cState)->setToolTip(cells[cState]);
+        SitesTable->item(static_cast<int>(i), cFile)
+            ->setToolTip(r.File ? QString::fromStdString(r.File->string()) : QString());
     }
     SitesTable->resizeColumnsToContents();
+    // A failure's text with its reason is long: it wraps within its column
+    // rather than pushing the records and the file out of sight.
+    const int widest[][2] = {{cLink, 220}, {cState, 300}};
+    for (const auto& [column, width] : widest)
+        if (SitesTable->columnWidth(column) > width)
+            SitesTable->setColumnWidth(column, width);
+    SitesTable->resizeRowsToContents();
 }
 
 void TRouteDialog::UpdateButtons() {
