@@ -2,6 +2,7 @@
 // read of the in-process simulator over a pseudo-terminal, the calibration
 // tab switched on), the two settings dialogs and the About box.
 #include "ScreenRegistry.h"
+#include "ScreenStore.h"
 #include "persistence/ProgramKeys.h"
 #include "persistence/ProgramSettings.h"
 #include "persistence/RX58ChanelSetup.h"
@@ -26,25 +27,8 @@
 
 namespace {
 
-// A settings store of the screens' own, removed when the program ends.
-struct ScreenStore {
-    std::filesystem::path Folder;
-    persistence::SettingsStore Store{Folder / persistence::StoreFileName};
-
-    ScreenStore() : Folder(MakeFolder()) {}
-    ~ScreenStore() {
-        std::error_code ec;
-        std::filesystem::remove_all(Folder, ec);
-    }
-    static std::filesystem::path MakeFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "rx58screens-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) ? pattern : "/tmp";
-    }
-};
-
-ScreenStore& Store() {
-    static ScreenStore store;
+screens::ScreenStore& Store() {
+    static screens::ScreenStore store;
     return store;
 }
 

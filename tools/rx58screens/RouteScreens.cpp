@@ -4,8 +4,8 @@
 // network adapter that refuses the connection, so every kind of link and a
 // failure text of each show in the table.
 #include "ScreenRegistry.h"
+#include "ScreenStore.h"
 #include "channels/modem/TTapi.h"
-#include "persistence/ProgramKeys.h"
 #include "route/RouteFile.h"
 #include "route/RouteReader.h"
 #include "route/SiteArchive.h"
@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,25 +29,25 @@ namespace fs = std::filesystem;
 // the runner's events back when it goes.
 class RouteScreen : public QWidget {
 public:
-    explicit RouteScreen(const Edition& edition)
-        : Folder(MakeFolder()), Store(Folder / persistence::StoreFileName) {
+    explicit RouteScreen(const Edition& edition) {
         sim::SimulatorConfig config;
         config.Device.DeviceEdition = &edition;
         config.Device.Archives.Rings = {{{96, 30}, {31, 12}, {12, 6}, {64, 15}}};
         config.Device.StartClock = sim::CivilTime{2026, 3, 14, 10, 30, 0};
         config.Device.FrozenClock = true;
         config.Link.Address = 4;
-        config.Link.LinkPath = (Folder / "ttyUSB0").string();
+        config.Link.LinkPath = (Scratch.Folder / "ttyUSB0").string();
         sim::Simulator device(config);
         device.Start();
         // Modem sites are dialled through the telephony service, as the
         // window's are.
         if (TapiVault().IsEmpty())
-            MadeTapi = TapiVault().Make([this] { return tasks::MakeProgramTapi(Queue, Store); });
+            MadeTapi =
+                TapiVault().Make([this] { return tasks::MakeProgramTapi(Queue, Scratch.Store); });
 
         route::Route route;
         route.Sites.push_back(PortSite("Котельная №1", device.Endpoint(), 4));
-        route.Sites.push_back(PortSite("ЦТП Лесная", (Folder / "ttyUSB7").string(), 2));
+        route.Sites.push_back(PortSite("ЦТП Лесная", (Scratch.Folder / "ttyUSB7").string(), 2));
         route::RouteSite modem;
         modem.Name = "Школа №3";
         modem.Link = route::SiteLink::Modem;
@@ -63,13 +62,13 @@ public:
         adapter.Address = 1;
         route.Sites.push_back(adapter);
 
-        const fs::path output = Folder / "Маршрут";
+        const fs::path output = Scratch.Folder / "Маршрут";
         if (!route::CheckOutputFolder(output, route).empty())
             return;
         tasks::TaskContext base;
         base.DeviceEdition = &edition;
         base.Queue = &Queue;
-        base.Store = Store;
+        base.Store = Scratch.Store;
         route::ReaderOptions options;
         options.Output = output;
         options.Retries = 0;
@@ -94,16 +93,10 @@ public:
         Reader.reset();
         if (MadeTapi)
             TapiVault().Clear();
-        std::error_code ec;
-        fs::remove_all(Folder, ec);
     }
     bool Finished() const { return Dialog && !Dialog->IsReading(); }
 
 private:
-    static fs::path MakeFolder() {
-        std::string pattern = (fs::temp_directory_path() / "rx58screens-route-XXXXXX").string();
-        return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
-    }
     static route::RouteSite PortSite(std::string name, std::string port, int address) {
         route::RouteSite site;
         site.Name = std::move(name);
@@ -112,8 +105,7 @@ private:
         return site;
     }
 
-    fs::path Folder;
-    persistence::SettingsStore Store;
+    screens::ScreenStore Scratch; // removed last, with what the reading saved
     ui::QtUiQueue Queue;
     tasks::TaskRunner Runner{Queue};
     bool MadeTapi = false;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <fmt/format.h>
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
@@ -29,9 +28,8 @@ int MillisecondsUntil(AtTerminal::Clock::time_point deadline) {
     return static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
 }
 
-// Told as text::IsModemNotOpen recognises it.
 [[noreturn]] void RaiseNotOpen(const std::string& path, const std::string& reason) {
-    throw std::runtime_error(fmt::format("Модем {} не открыт: {}", path, reason));
+    throw std::runtime_error(text::ModemNotOpen(path, reason));
 }
 
 [[noreturn]] void RaiseOpenFailure(const std::string& path, int error) {

@@ -6,7 +6,6 @@
 #include "channels/modem/TtapiTexts.h"
 
 #include <exception>
-#include <fmt/format.h>
 
 TTapiQueueIDChanel::TTapiQueueIDChanel(platform::UiQueue& ui, TTapiVault& vault)
     : TTapiQueueIDChanel(ui, vault, std::make_unique<channels::ModemActions>()) {}
@@ -64,9 +63,8 @@ channels::DialResult TTapiQueueIDChanel::Dial(const std::string& modemName,
         if (line < 0) {
             // Said the way a device that cannot be opened is, so the task
             // tells it after its own text.
-            Console(fmt::format("Модем {} не открыт: нет ни линии модема с таким именем, ни "
-                                "такого устройства",
-                                modemName));
+            Console(channels::text::ModemNotOpen(
+                modemName, "нет ни линии модема с таким именем, ни такого устройства"));
             failure = channels::text::LineOpenFailed;
         } else if (!Connection->OpenLine(line)) {
             failure = channels::text::LineOpenFailed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Texts of the modem line, the dialer and the modem channel.
@@ -9,8 +10,11 @@ inline constexpr const char* TapiNotReady = "Библиотека TAPI не ин
 inline constexpr const char* NoModem = "Не выбран модем";
 inline constexpr const char* NoPhoneNumber = "Нет номера телефона";
 inline constexpr const char* LineOpenFailed = "Ошибка открытия линии";
-// A modem line's device that cannot be opened is told as "Модем
-// /dev/ttyACM0 не открыт: <the reason>" (made where it is raised).
+// A modem line's device that cannot be opened: "Модем /dev/ttyACM0 не
+// открыт: <the reason>", and the test that recognises such a text.
+inline std::string ModemNotOpen(std::string_view device, std::string_view reason) {
+    return "Модем " + std::string(device) + " не открыт: " + std::string(reason);
+}
 inline bool IsModemNotOpen(std::string_view text) {
     return text.starts_with("Модем ") && text.find(" не открыт: ") != std::string_view::npos;
 }
